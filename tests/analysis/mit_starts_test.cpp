@@ -690,6 +690,36 @@ TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
   EXPECT_TRUE(s.false_tachycardias.empty());
 }
 
+// Also in 203: a run's PVC that the rules called ventricular was written normal by its class's vote
+// (with noise from start 8, 20:02; from start 5, 24:57), or called an artefact on two noisy leads
+// though larger than the learned beat on both (24:57 from starts 2 and 7, and with noise from 5
+// and 8); with a single ventricular call left the run read as one PVC or nothing.
+TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203unsure");
+  constexpr int32_t kRate = 125;
+  struct Case {
+    int start;
+    bool noisy;
+    int second;  // where the run starts, within a second
+  };
+  for (const Case c : {Case{8, true, 1202}, Case{5, false, 1497}, Case{2, false, 1497}, Case{7, false, 1497},
+                       Case{5, true, 1497}, Case{8, true, 1497}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
+                                    << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
+    });
+    ASSERT_NE(run, s.runs.end());
+    EXPECT_TRUE(run->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 // Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
 // 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
 // turned ventricular without a clear majority and filed it aside with the normal beats of no class,

@@ -208,6 +208,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
   fit.close_beside_noise = CloseBesideNoise(f);
+  fit.full_size = f.amplitude[0] >= f.mean_amplitude[0] && f.amplitude[1] >= f.mean_amplitude[1];
   return fit;
 }
 
@@ -986,6 +987,7 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
     EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
     fit.tall_in_noise = tall_in_noise;
     fit.tall_and_unlike = tall_and_unlike_;
+    fit.called = ClassOfKind(KindOfResult(written));
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }
 }

@@ -46,6 +46,10 @@ class EngineBeatList {
     bool far_on_a_telling_lead = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.
     bool close_beside_noise = false;
+    // At least the learned beat's size on both leads.
+    bool full_size = true;
+    // The class code of the rules' own call, whatever its class's vote wrote.
+    uint8_t called = kClassNormal;
   };
 
   void Clear();

@@ -383,6 +383,24 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
   return coupling * 100 <= preceding * kPremature;
 }
 
+// Beats among order[first, end), not written ventricular, that the rules called ventricular or an
+// artefact: in noise a run's PVC is called an artefact, or called ventricular and outvoted by a
+// class of normal or artefact beats of a shape alike on one lead. They count where each is at least the
+// learned beat's size on both leads (noise rarely enlarges both; in fibrillation a conducted beat that
+// aberration or noise deformed is smaller on a lead) and every beat of the stretch fits the normal shape
+// loosely on its better lead (an atrial run conducted with a block keeps it closely on one lead).
+int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_t>& order, size_t first,
+                           size_t end) {
+  int calls = 0;
+  for (size_t m = first; m < end; ++m) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(order[m]);
+    if (fit.better_lead >= kLooseFit) return 0;
+    const bool unlike_call = fit.called == kClassVentricular || fit.called == kClassArtefact;
+    if (beats.GetAt(order[m]).beat_class != kClassVentricular && unlike_call && fit.full_size) ++calls;
+  }
+  return calls;
+}
+
 }  // namespace
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
@@ -1125,7 +1143,8 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
     // run than its pace shows.
     const bool bounded =
         (first == 0 || !ventricular(order[first - 1])) && (end == order.size() || !ventricular(order[end]));
-    if (end - first >= kShortestRun && fast(first) && sure >= kSureCalls && bounded)
+    if (end - first >= kShortestRun && fast(first) && bounded &&
+        sure + UnsureCallsOfAQuickRun(beats, order, first, end) >= kSureCalls)
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "analysis/engine/engine_beat_list.h"
 
@@ -15,6 +16,7 @@ constexpr int kA = EngineTemplates::kArtefact;
 // The calls a beat is written with.
 constexpr uint8_t kNormal = EngineBeatList::kClassNormal;
 constexpr uint8_t kVentricular = EngineBeatList::kClassVentricular;
+constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
 
 // `count` beats 100 samples apart, all of the given class.
 void AddBeats(EngineBeatList& beats, int count, uint8_t beat_class) {
@@ -244,7 +246,6 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // when a clean lead follows the learned shape closely at its size beside a noisy one, unless it sits
 // early between the two ventricular calls (a run's beat of the other shape).
 TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
-  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
     const char* name;
     uint8_t call;
@@ -1044,6 +1045,67 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
   }
 }
 
+// In noise a run's PVC is called an artefact, or called ventricular and outvoted by its class: the
+// rules' call still vouches for a quick run around it. Each letter is a beat 60 after the one before
+// (the normal pace is 100), each far from the shape on a lead: V written ventricular, c written
+// normal though called ventricular, A called and written an artefact that a clean lead showed, s
+// and a as c and A but smaller than the learned beat on a lead, u a normal call, k a normal call
+// keeping the shape closely on one lead. What each becomes is given (N, V or A).
+TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
+  struct Case {
+    const char* stretch;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"Vcu", "VVV"},                                  // the outvoted call is the run's second sure call
+      {"cVc", "VVV"}, {"VAu", "VVV"},                  // so is the artefact call
+      {"Vuu", "VNN"},                                  // one sure call makes no run
+      {"ucu", "NNN"}, {"uAu", "NAN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
+      {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
+  };
+  const auto family_of = [](uint8_t beat_class) {
+    return beat_class == kNormal ? kN : beat_class == kVentricular ? kV : kA;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stretch);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t beat_class) {
+      at += step;
+      t.List(family_of(beat_class), 0).push_back(beats.GetSize());
+      beats.Append({at, beat_class});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    std::vector<int32_t> stretch;
+    for (const char* p = c.stretch; *p != 0; ++p) {
+      const bool artefact = *p == 'A' || *p == 'a';
+      stretch.push_back(beats.GetSize());
+      add(60, *p == 'V' ? kVentricular : artefact ? kArtefact : kNormal);
+      EngineBeatList::ShapeFitOfBeat fit{*p == 'k' ? int16_t{9600} : int16_t{8000}, 150, true};
+      fit.called = artefact                                                     ? kArtefact
+                   : std::string_view("Vcs").find(*p) != std::string_view::npos ? kVentricular
+                                                                                : kNormal;
+      fit.full_size = *p != 's' && *p != 'a';
+      beats.SetShapeFit(stretch.back(), fit);
+    }
+    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    t.Stats(kA, 0).artefact = static_cast<int32_t>(t.List(kA, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelQuickRunsAroundVentricularCalls(beats);
+    std::string after;
+    for (const int32_t index : stretch) {
+      const uint8_t beat_class = beats.GetAt(index).beat_class;
+      after += beat_class == kNormal ? 'N' : beat_class == kVentricular ? 'V' : 'A';
+    }
+    EXPECT_EQ(after, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A run's last beat called normal may share a ventricular-family class with a V call, one each: the
 // class turns ventricular without a clear majority and files its normal call aside with the normal
 // beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
@@ -1099,7 +1161,6 @@ TEST(EngineTemplates, ARunsLastBeatFiledAsideFromAMixedClassGoesOnTheRun) {
 // it; relabelled with its class, it lost its call. It goes aside before the vote and keeps its call
 // in a ventricular class, and its class is relabelled by the other beats' majority.
 TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
-  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
     const char* name;
     int family;
@@ -1153,7 +1214,6 @@ TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
 // for a ventricular class. A flagged beat whose class turned ventricular or that is an artefact call
 // keeps the call it has.
 TEST(EngineTemplates, ATallBeatUnlikeOnTheOtherLeadIsVentricularAndTurnsNoClass) {
-  constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
     const char* name;
     int family;
