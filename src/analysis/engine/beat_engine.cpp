@@ -190,6 +190,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned = AxisTurned(f, kTurnedPercent);
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
+  for (size_t k = 0; k < kChannels; ++k) fit.smaller_on_lead.at(k) = f.amplitude[k] < f.mean_amplitude[k];
   return fit;
 }
 

@@ -44,6 +44,8 @@ class EngineBeatList {
     bool tall_and_unlike = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead = false;
+    // Smaller than the learned beat, lead by lead ("faint" is both at once).
+    std::array<bool, 2> smaller_on_lead{};
   };
 
   void Clear();
