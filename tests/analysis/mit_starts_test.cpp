@@ -1071,6 +1071,117 @@ TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
   }
 }
 
+// Near 8:00 record 201 has bursts of aberrated atrial beats: smaller than the normal beat on both
+// leads (0.6 of it on the first, under half on the second, a lead under 0.6 mV) and unlike its shape
+// on both, at about the rhythm's own pace. Three of them a start were called ventricular at these
+// starts; at most the one right after another such call (a run's beat as the rules see it) may be.
+TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201small");
+  constexpr int32_t kFrom = 470 * 125;
+  constexpr int32_t kTo = 510 * 125;
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{0, false}, Case{3, false}, Case{6, false}, Case{3, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    int atrial = 0;
+    int called_ventricular = 0;
+    for (const testsupport::MitReference& r : recording.references) {
+      if ((r.label != 'a' && r.label != 'A') || r.position < kFrom || r.position > kTo) continue;
+      ++atrial;
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
+      if (hit != result.detections.end() && hit->beat_class == 15) ++called_ventricular;
+    }
+    EXPECT_GE(atrial, 8);
+    EXPECT_LE(called_ventricular, 1);
+  }
+}
+
+// Record 201 at 28:07: an aberrated atrial beat 400 ms after the beat before (0.66 of the interval
+// ahead), loosely like the normal beat on both leads (r 0.88-0.92) at its size (0.85 and 1.07 of
+// it), the axis kept. Nothing of a ventricular beat shows, yet it was called ventricular at 12 of
+// 18 runs; it stays supraventricular.
+TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201near");
+  constexpr int32_t kFrom = 1686 * 125;
+  constexpr int32_t kTo = 1689 * 125;
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{3, false}, Case{5, false}, Case{7, false}, Case{0, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    int aberrated = 0;
+    for (const testsupport::MitReference& r : recording.references) {
+      if (r.label != 'a' || r.position < kFrom || r.position > kTo) continue;
+      ++aberrated;
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "aberrated beat at " << r.position / 125.0 << " s";
+      EXPECT_NE(hit->beat_class, 15) << "aberrated beat at " << r.position / 125.0 << " s";
+    }
+    EXPECT_GE(aberrated, 1);
+  }
+}
+
+// Record 223 at 12:37: a normal beat after a PVC's pause, its first lead clean and on the learned
+// shape (r 0.99) at the learned size, its second noisy; it joined a class of PVCs and was relabelled
+// ventricular with it at 7 of 18 runs. The noise, not the complex, put it there: it stays normal.
+TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
+  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223noisy");
+  constexpr int32_t kFrom = 755 * 125;
+  constexpr int32_t kTo = 760 * 125;
+  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
+  struct Case {
+    int start;
+    bool noisy;
+  };
+  for (const Case c : {Case{0, false}, Case{5, false}, Case{8, false}, Case{4, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    int normal = 0;
+    for (const testsupport::MitReference& r : recording.references) {
+      if ((r.label != 'N' && r.label != '.') || r.position < kFrom || r.position > kTo) continue;
+      ++normal;
+      const auto hit = std::find_if(
+          result.detections.begin(), result.detections.end(),
+          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
+      ASSERT_NE(hit, result.detections.end()) << "normal beat at " << r.position / 125.0 << " s";
+      EXPECT_NE(hit->beat_class, 15) << "normal beat at " << r.position / 125.0 << " s";
+    }
+    EXPECT_GE(normal, 4);
+  }
+}
+
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
@@ -1174,6 +1285,40 @@ TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
   EXPECT_LT(false_beats, 415);
 }
 
+// Record 108's detections on P waves, T waves and noise. Where the P-R interval is short, the QRS came
+// within the watch's distance of a P wave that left one lead flat and was folded into the P wave's
+// peak (1158.4 s at starts 1, 4 and 7); a wave between two beats, nearly flat on one lead and smaller
+// than the QRS on the other, was written as a normal beat. Over the nine starts, clean and with noise,
+// 311 beats were missed and 798 written falsely; 296 and 705 now. A wide PVC's later slope must not
+// take the detection from its first: at 208's start 5 with noise that made a false tachycardia.
+TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea") ||
+      !std::filesystem::exists(kStartsMitdb / "208.hea"))
+    GTEST_SKIP() << "no MIT-BIH records 108 and 208 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwavestwaves");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int missed = 0;
+  int false_beats = 0;
+  for (int start = 0; start <= 8; ++start) {
+    for (const bool noisy : {false, true}) {
+      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      const testsupport::MitScore& q = s.beats;
+      std::printf("[ figures  ] 108 start %d%s: %d missed, %d false\n", start, noisy ? " noise" : "",
+                  q.reference - q.true_positive, q.false_positive);
+      missed += q.reference - q.true_positive;
+      false_beats += q.false_positive;
+      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+    }
+  }
+  EXPECT_LT(missed, 300);
+  EXPECT_LT(false_beats, 720);
+  const testsupport::WfdbRecord wide = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
+  const testsupport::MitEc57Score s =
+      ScoreMitRecordEc57(wide, testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr"), 5, true, folder);
+  EXPECT_TRUE(s.false_tachycardias.empty()) << "208 start 5 noise";
+}
+
 // Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
 // waves, T waves and noise detected as beats were called ventricular on that lead's noise while
 // the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
@@ -1195,6 +1340,26 @@ TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
     }
   }
   EXPECT_LT(false_calls, 305);
+}
+
+// In record 108 T waves and noise detected within 300 ms of a normal beat, no larger than its
+// beats on either lead, were called ventricular. At starts 1 and 6 and with noise at 6: 42 calls
+// on no ventricular beat before, 31 now.
+TEST(MitStarts, NoVentricularCallOnANormalBeatsTWave) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartstwave");
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  int false_calls = 0;
+  for (const auto& [start, noisy] : {std::pair{1, false}, std::pair{6, false}, std::pair{6, true}}) {
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+    std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
+                s.beats.ventricular_false_positive);
+    false_calls += s.beats.ventricular_false_positive;
+    EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
+  }
+  EXPECT_LE(false_calls, 35);
 }
 
 // A detection the classifier doubted for noisy leads goes when its two intervals add up to a

@@ -698,6 +698,22 @@ int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int
              : result;
 }
 
+// Within 300 ms of a normal beat a complex falls on that beat's T wave. A ventricular beat so early
+// is taller than the normal beat on a lead; one no larger than the learned beat on either lead is the
+// T wave or noise detected as a beat: an artefact, which the rhythm rules may take back. After a
+// ventricular beat (flutter, a fast run) the next wave is left to the run rules.
+int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& in, int32_t group,
+                                         int16_t result) {
+  constexpr int32_t kTWaveSpan = 300;  // ms after the QRS before
+  if (result != kResultVentricular || group != 2 || in.last_result != kResultNormal || in.coupling_ms <= 0 ||
+      in.coupling_ms >= kTWaveSpan)
+    return result;
+  const auto no_larger = [](const Lead& l) {
+    return l.mean_amplitude > 0 && l.amplitude <= l.mean_amplitude;
+  };
+  return no_larger(b.lead[0]) && no_larger(b.lead[1]) ? kResultArtefact : result;
+}
+
 // A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
 // the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
 // wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
@@ -872,6 +888,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   result = EarlySmallBeatRule(b, in, group, result);
   result = TinyVentricularRule(b, result);
   result = NothingVentricularBesideASmallLeadRule(b, group, result);
+  result = NothingVentricularOnTheTWaveRule(b, in, group, result);
   result = SteepLongShortRule(b, in, group, result);
   result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
@@ -1007,6 +1024,50 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
   return false;
 }
 
+// A ventricular beat departs from the normal one and is mostly larger. A beat the rules called
+// ventricular from the undecided group (a lead too small or too noisy to tell) that is smaller than
+// the learned normal beat on both leads and only loosely like it on either shows nothing of one;
+// outside a run (the beat before not ventricular) it is a supraventricular beat conducted
+// aberrantly, as in bursts of atrial ectopy, and is written normal. In a run small beats are
+// ventricular. The engine goes on from the ventricular call: taken as normal, such a beat became
+// the last normal beat the next ones are measured against, and in a fading lead that cascaded.
+bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
+  constexpr int64_t kSmallerPercent = 70;  // of the learned mean amplitude, under, on both leads
+  constexpr int32_t kUnlikeShape = RSquared(67);
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
+    return false;
+  for (size_t k = 0; k < 2; ++k) {
+    const bool smaller =
+        f.mean_amplitude[k] > 0 && 100 * int64_t{f.amplitude[k]} < kSmallerPercent * f.mean_amplitude[k];
+    if (!smaller || f.correlation[k] >= kUnlikeShape) return false;
+  }
+  return true;
+}
+
+// A ventricular beat departs from the normal one in shape on a lead, in size or in the axis. A beat
+// the rules called ventricular from the undecided group that follows the learned shape loosely on
+// both leads (r 0.85 or more), at 0.8 to 1.2 of the learned size on both, its two sizes within 1.3
+// of each other (the axis kept), shows none of that: a premature supraventricular beat slightly
+// aberrated (201). Outside a run it is written normal, as the small unlike beat above.
+bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
+  constexpr int32_t kLooselyLike = RSquared(85);
+  constexpr int64_t kLeast = 80;      // percent of the learned mean amplitude, both leads
+  constexpr int64_t kMost = 120;      // the same, at most
+  constexpr int64_t kAxisKept = 130;  // percent: the larger relative size over the smaller, under
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
+    return false;
+  std::array<int64_t, 2> relative{};
+  for (size_t k = 0; k < 2; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    if (mean <= 0 || f.correlation[k] < kLooselyLike) return false;
+    relative[k] = 1000 * int64_t{f.amplitude[k]} / mean;
+    if (relative[k] < 10 * kLeast || relative[k] > 10 * kMost) return false;
+  }
+  return 100 * std::max(relative[0], relative[1]) < kAxisKept * std::min(relative[0], relative[1]);
+}
+
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1078,6 +1139,8 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   q_ = decision.features.prematurity;
   tall_in_noise_ = TallBeatCalledArtefact(decision);
   tall_and_unlike_ = TallAndUnlikeOnTheOtherLead(decision);
+  written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
+                    NearTheShapeSizeAndAxisOutsideARun(decision, last_result_);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

@@ -176,6 +176,23 @@ bool FarOnATellingLead(const BeatEngine::Features& f) {
   return false;
 }
 
+// One lead, clean, follows the learned shape closely (r 0.98 or more) at 0.8 to 1.2 of the learned
+// size while the other is noisy: the complex is the normal one, and only the noise can have made
+// it unlike that beat where it was compared.
+bool CloseBesideNoise(const BeatEngine::Features& f) {
+  constexpr int32_t kClose = RSquared(98);
+  constexpr int32_t kCleanScore = 2;
+  constexpr int32_t kNoisyScore = 5;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    const int64_t a = f.amplitude[k];
+    if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyScore &&
+        f.correlation[k] >= kClose && mean > 0 && 10 * a >= 8 * mean && 10 * a <= 12 * mean)
+      return true;
+  }
+  return false;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
@@ -190,6 +207,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned = AxisTurned(f, kTurnedPercent);
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
+  fit.close_beside_noise = CloseBesideNoise(f);
   for (size_t k = 0; k < kChannels; ++k) fit.smaller_on_lead.at(k) = f.amplitude[k] < f.mean_amplitude[k];
   return fit;
 }
@@ -199,6 +217,21 @@ bool QrsSizedOnBothLeads(const BeatEngine::Features& f) {
   for (size_t k = 0; k < kChannels; ++k)
     if (f.mean_amplitude[k] <= kLowAmplitude || 4 * f.amplitude[k] < 3 * f.mean_amplitude[k]) return false;
   return true;
+}
+
+// Under a quarter of the learned beat on one lead and smaller than it on the other, both learned
+// beats of telling size, and on no lead the learned shape closely (r 0.95) at half its size or more:
+// such a beat on a lead that fades still follows the shape where it shows.
+bool FlatOnOneLeadSmallOnTheOther(const BeatEngine::Features& f) {
+  constexpr int32_t kClosely = RSquared(95);
+  bool flat = false;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int32_t mean = f.mean_amplitude[k];
+    if (mean <= kLowAmplitude || f.amplitude[k] >= mean) return false;
+    if (f.correlation[k] >= kClosely && 2 * f.amplitude[k] >= mean) return false;
+    if (4 * f.amplitude[k] < mean) flat = true;
+  }
+  return flat;
 }
 
 // Both leads show a complex of telling size and at least half the learned beat's.
@@ -267,6 +300,7 @@ struct RhythmFacts {
   bool one_lead_only = false;      // flat on one lead, unlike the learned shape on the other
   bool p_wave_before_qrs = false;  // a P-like detection whose QRS was detected as the next beat
   bool qrs_sized = false;          // 3/4 of the learned beat or more on both leads (QrsSizedOnBothLeads)
+  bool flat_and_small = false;     // FlatOnOneLeadSmallOnTheOther
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -343,11 +377,20 @@ bool PWaveOfTheNextBeat(const RhythmFacts& f) {
   return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run && !f.qrs_sized;
 }
 
+// A normal call inside one regular interval, nearly flat on one lead and small on the other against
+// the learned beat, is a P wave, a T wave or noise: a beat that leaves the rhythm undisturbed
+// (interpolated) is ectopic and shows on both leads.
+bool FlatBeatBetweenRegularBeats(const RhythmFacts& f) {
+  return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor)) &&
+         f.result == BeatEngine::kResultNormal && f.flat_and_small && f.previous != BeatEngine::kTakenBack;
+}
+
 // Tried in this order; the first that holds takes the beat back and ends the rules.
 using TakeBackRule = bool (*)(const RhythmFacts&);
 constexpr TakeBackRule kTakeBackRules[] = {
-    PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
-    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,     PWaveOfTheNextBeat,
+    PlateauBetweenRegularBeats, DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats,
+    DiminutiveArtefact,         ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,
+    EctopicOnOneLeadOnly,       PWaveOfTheNextBeat,          FlatBeatBetweenRegularBeats,
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -500,6 +543,7 @@ void BeatEngine::ResetState() {
   have_normal_ = false;
   tall_in_noise_ = false;
   tall_and_unlike_ = false;
+  written_normal_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
   assignment_ = Assignment{0, 0, false};
@@ -932,7 +976,10 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
       EntryOfAssignment(assignment_, beats_processed_ > 1, channel_noisy_[0] || channel_noisy_[1], flag);
   // A tall beat in noise is written ventricular; the engine goes on as after the artefact call.
   const bool tall_in_noise = tall_in_noise_ && result == kResultArtefact;
-  const int16_t written = tall_in_noise ? kResultVentricular : result;
+  // A V call that shows nothing of a ventricular beat outside a run is written normal; the engine
+  // goes on as after the V call.
+  const bool written_normal = written_normal_ && result == kResultVentricular;
+  const int16_t written = tall_in_noise ? kResultVentricular : written_normal ? kResultNormal : result;
   const bool noise = written == kResultArtefact && !ShownByACleanLead(f_);
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(written), entry.family, entry.template_class, entry.flag, noise);
@@ -1051,6 +1098,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.one_lead_only = OnOneLeadOnly(f_, result == kResultVentricular);
   facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
   facts.qrs_sized = QrsSizedOnBothLeads(f_);
+  facts.flat_and_small = FlatOnOneLeadSmallOnTheOther(f_);
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;

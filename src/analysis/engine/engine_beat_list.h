@@ -44,6 +44,8 @@ class EngineBeatList {
     bool tall_and_unlike = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead = false;
+    // One clean lead follows the learned shape closely at about its size, the other is noisy.
+    bool close_beside_noise = false;
     // Smaller than the learned beat, lead by lead ("faint" is both at once).
     std::array<bool, 2> smaller_on_lead{};
   };

@@ -98,6 +98,13 @@ bool FaintNormalCallInNoise(const EngineBeatList& beats, int32_t i) {
   return FaintInNoise(beats.ShapeFit(i)) && !EarlyBetweenVentricularBeats(beats, i);
 }
 
+// A normal call whose clean lead follows the learned shape closely at its size, the other lead
+// noisy, keeps its call in a class of a clear ventricular majority: the noise put it there. One
+// early between two ventricular beats is a run's beat all the same.
+bool NormalCallCloseBesideNoise(const EngineBeatList& beats, int32_t i) {
+  return beats.ShapeFit(i).close_beside_noise && !EarlyBetweenVentricularBeats(beats, i);
+}
+
 // An artefact call diminished on both leads in a noisy stretch: whatever class the noise put it in,
 // the rules saw no ventricular beat in it.
 bool FaintArtefactCallInNoise(const EngineBeatList& beats, int32_t i) {
@@ -182,39 +189,14 @@ bool PrematureAgainstTheLocalPace(const EngineBeatList& beats, int32_t i, int32_
 }
 
 // Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
-// the pace (0.85 to 1.5 of it), and above the normal pace, and the beat after it is a ventricular
-// call that stays so, at most a quarter later than that coupling and above the normal pace: the
-// first beat of a couplet. Against the couplet's short interval after it the beat does not look
-// premature.
+// the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and above the normal
+// pace, and the `followers` beats after it are ventricular calls that stay so, going on at most a
+// quarter slower than it opened and above the normal pace: the first beat of a couplet (one
+// follower) or of a ventricular run (two). Against the short interval after it the beat does not
+// look premature, which is why the classifier missed it.
 template <typename Stays>
-bool OpensACouplet(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
-  constexpr int64_t kPremature = 75;
-  constexpr int64_t kSettledLow = 85;
-  constexpr int64_t kSettledHigh = 150;
-  constexpr int64_t kAbovePacePercent = 85;
-  constexpr int64_t kCoupletPacePercent = 125;
-  const int32_t before = BeatBeside(beats, i, -1);
-  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t next = BeatBeside(beats, i, +1);
-  if (normal_pace <= 0 || earlier < 0 || next < 0 || beats.GetAt(before).beat_class != kClassNormal ||
-      !stays(next))
-    return false;
-  const int64_t pace = normal_pace;
-  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
-  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
-  const int64_t second = beats.GetAt(next).position - beats.GetAt(i).position;
-  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
-         coupling * 100 <= preceding * kPremature && coupling * 100 <= pace * kAbovePacePercent &&
-         second * 100 <= coupling * kCoupletPacePercent && second * 100 <= pace * kAbovePacePercent;
-}
-
-// Beat i came after a normal call under 3/4 of the interval ahead of that call, which kept about
-// the pace (0.85 to 1.5 of it: after a PVC's pause or a slower stretch too), and the two beats
-// after it are ventricular calls that stay so, the run going on at most a quarter slower than it
-// opened and above the normal pace: the first beat of a ventricular run. Against the run's short
-// interval after it the beat does not look premature, which is why the classifier missed it.
-template <typename Stays>
-bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+bool OpensAVentricularChain(const EngineBeatList& beats, int32_t i, int32_t normal_pace, int followers,
+                            Stays stays) {
   constexpr int64_t kPremature = 75;
   constexpr int64_t kSettledLow = 85;
   constexpr int64_t kSettledHigh = 150;
@@ -222,21 +204,28 @@ bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stay
   constexpr int64_t kRunPacePercent = 125;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
-  const int32_t next = BeatBeside(beats, i, +1);
-  const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, +1);
-  if (normal_pace <= 0 || earlier < 0 || second < 0 || beats.GetAt(before).beat_class != kClassNormal ||
-      !stays(next) || !stays(second))
-    return false;
+  if (normal_pace <= 0 || earlier < 0 || beats.GetAt(before).beat_class != kClassNormal) return false;
   const int64_t pace = normal_pace;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
   const auto at_run_pace = [&](int64_t interval) {
     return interval * 100 <= coupling * kRunPacePercent && interval * 100 <= pace * kAbovePacePercent;
   };
-  return preceding * 100 >= pace * kSettledLow && preceding * 100 <= pace * kSettledHigh &&
-         coupling * 100 <= preceding * kPremature && at_run_pace(coupling) &&
-         at_run_pace(beats.GetAt(next).position - beats.GetAt(i).position) &&
-         at_run_pace(beats.GetAt(second).position - beats.GetAt(next).position);
+  if (preceding * 100 < pace * kSettledLow || preceding * 100 > pace * kSettledHigh ||
+      coupling * 100 > preceding * kPremature || !at_run_pace(coupling))
+    return false;
+  for (int32_t from = i, n = 0; n < followers; ++n) {
+    const int32_t next = BeatBeside(beats, from, +1);
+    if (next < 0 || !stays(next) || !at_run_pace(beats.GetAt(next).position - beats.GetAt(from).position))
+      return false;
+    from = next;
+  }
+  return true;
+}
+
+template <typename Stays>
+bool OpensARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
+  return OpensAVentricularChain(beats, i, normal_pace, 2, stays);
 }
 
 // Beat i, between two normal calls, came before 0.9 of the interval after it, and its neighbours
@@ -307,27 +296,6 @@ bool InAnIrregularRhythm(const EngineBeatList& beats, int32_t i) {
   return true;
 }
 
-// Beat i came under 0.6 of the interval after it between two normal calls, the beat before them
-// and the one after them ventricular calls: V N i N V. Its coupling and the next call's are alike
-// within 15 %, and so are the pauses after the first call and after it.
-bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kBigeminalPercent = 60;
-  constexpr int64_t kAlikePercent = 15;
-  const auto [earlier, before, after, later] = AroundBeat(beats, i);
-  if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
-  if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal ||
-      beats.GetAt(earlier).beat_class != kClassVentricular ||
-      beats.GetAt(later).beat_class != kClassVentricular)
-    return false;
-  const auto alike = [](int64_t a, int64_t b) {
-    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
-  };
-  const auto gap = [&](int32_t from, int32_t to) {
-    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
-  };
-  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
-}
-
 // Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
 // it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
 // and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
@@ -346,6 +314,15 @@ bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
     return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
   };
   return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
+}
+
+// Beat i is every second beat of a bigeminy by its intervals, and the beat before its neighbours
+// and the one after them are ventricular calls: V N i N V.
+bool InASteadyBigeminy(const EngineBeatList& beats, int32_t i) {
+  if (!InABigeminyByItsIntervals(beats, i)) return false;
+  const auto [earlier, before, after, later] = AroundBeat(beats, i);
+  return beats.GetAt(earlier).beat_class == kClassVentricular &&
+         beats.GetAt(later).beat_class == kClassVentricular;
 }
 
 // Beat i lies inside a stretch faster than the normal pace: its two neighbours are under 1.7
@@ -413,6 +390,13 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
     k = before;
   }
   return false;
+}
+
+// A run's beat of a turned axis keeps one lead's projection and changes the other's size and form;
+// one smaller than the learned beat on both leads is no such beat: in a class relabelled normal it
+// stays normal (aberrated atrial beats soon after a PVC, whose sizes on the two leads differ).
+bool SizedTurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
+  return !beats.ShapeFit(i).faint && TurnedBeatOfARun(beats, i, normal_pace);
 }
 
 // Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
@@ -605,7 +589,7 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
     SetAsideAsVentricular(beats, family, template_class,
-                          [&](int32_t i) { return TurnedBeatOfARun(beats, i, normal_pace_); });
+                          [&](int32_t i) { return SizedTurnedBeatOfARun(beats, i, normal_pace_); });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead
@@ -643,7 +627,8 @@ void EngineTemplates::FileAsideNormalCalls(EngineBeatList& beats, int family, in
   const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
     if (!normal_call(i)) return true;
     if (!clear) return EarlyBetweenVentricularBeats(beats, i);
-    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i);
+    return !OnTimeOpenerOfRun(beats, i, normal_pace_, ventricular) && !FaintNormalCallInNoise(beats, i) &&
+           !NormalCallCloseBesideNoise(beats, i);
   });
   const auto count = static_cast<int32_t>(list.end() - moved);
   aside.insert(aside.end(), moved, list.end());
@@ -798,20 +783,12 @@ void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int
 // settled pace and two ventricular calls that stay so follow at run pace, it keeps or takes a
 // ventricular call; relabelled normal, it would cut the run to a couplet.
 void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class) {
-  const auto candidate = [&](int32_t i) {
+  SetAsideChainOpeners(beats, family, template_class, 2, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.better_lead < kLooseFit;
-  };
-  const std::vector<int32_t>& list = List(family, template_class);
-  if (std::none_of(list.begin(), list.end(), candidate)) return;
-  const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
-  const auto stays = [&](int32_t k) {
-    return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
-  };
-  SetAsideAsVentricular(beats, family, template_class,
-                        [&](int32_t i) { return candidate(i) && OpensARun(beats, i, normal_pace_, stays); });
+  });
 }
 
 // A couplet's first beat near the normal shape is filed among normal beats. When it is far from the
@@ -820,12 +797,19 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
 // stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
 // keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
 void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
-  const auto candidate = [&](int32_t i) {
+  SetAsideChainOpeners(beats, family, template_class, 1, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.far_on_a_telling_lead && !fit.faint;
-  };
+  });
+}
+
+// The candidates of a class that open a ventricular chain of `followers` calls which stay
+// ventricular after the votes keep or take a ventricular call.
+template <typename Candidate>
+void EngineTemplates::SetAsideChainOpeners(EngineBeatList& beats, int family, int template_class,
+                                           int followers, Candidate candidate) {
   const std::vector<int32_t>& list = List(family, template_class);
   if (std::none_of(list.begin(), list.end(), candidate)) return;
   const std::vector<bool> ventricular = BeatsOfVentricularMajorities(beats.GetSize());
@@ -833,7 +817,7 @@ void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, 
     return ventricular[static_cast<size_t>(k)] && beats.GetAt(k).beat_class == kClassVentricular;
   };
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
-    return candidate(i) && OpensACouplet(beats, i, normal_pace_, stays);
+    return candidate(i) && OpensAVentricularChain(beats, i, normal_pace_, followers, stays);
   });
 }
 

@@ -105,6 +105,9 @@ class EngineTemplates {
   void SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class);
   void SetAsideRunOpeners(EngineBeatList& beats, int family, int template_class);
   void SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class);
+  template <typename Candidate>
+  void SetAsideChainOpeners(EngineBeatList& beats, int family, int template_class, int followers,
+                            Candidate candidate);
   void SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class);
   void TurnRunBeatsVentricular(EngineBeatList& beats, int family, int template_class, bool relabel);
   void TurnRunOpenersVentricular(EngineBeatList& beats, int template_class, bool relabel);

@@ -153,6 +153,7 @@ void QrsDetector::BeatEngineTrackPeak() {
     // detection moves on once more if a clearly larger complex follows.
     tracking = 5 * int32_t{current_value} < 4 * int32_t{typical_peak} ? 1 : 0;
     flat_lead = tracking != 0 ? FlatTellingLead() : int16_t{0};
+    flat_held = flat_lead != 0 ? 1 : 0;
     p_wave_watch = tracking;
     moved_peak = current_value;
     quiet_samples = 0;
@@ -173,7 +174,8 @@ void QrsDetector::WatchForQrsAfterPWave() {
   retrigger = 0;
   found = 0;
   since_moved = SatIncrement16(since_moved);
-  if (since_moved >= kPWaveToQrs && QrsOnTheFlatLead()) {
+  FollowTheFlatLead();
+  if ((since_moved >= kPWaveToQrs && QrsOnTheFlatLead()) || EarlyQrsOnTheFlatLead()) {
     tracking = 0;
     p_wave_watch = 0;
     retrigger = 1;
@@ -228,6 +230,30 @@ bool QrsDetector::QrsOnTheFlatLead() const {
   if (flat_lead == 0 || p_wave_watch != 2) return false;
   const size_t c = static_cast<size_t>(flat_lead - 1);
   return 2 * int32_t{current_lead[c]} >= typical_lead_peak[c] && current_value >= moved_peak;
+}
+
+// A P wave leaves its flat lead flat until its slopes fall to half their peak; the first slope of a
+// wide complex may be flat on a lead at first and rise on it before it falls.
+void QrsDetector::FollowTheFlatLead() {
+  if (flat_held != 1) return;
+  const size_t c = static_cast<size_t>(flat_lead - 1);
+  if (4 * int32_t{current_lead[c]} >= typical_lead_peak[c])
+    flat_held = 0;
+  else if (2 * current_value < moved_peak)
+    flat_held = 2;
+}
+
+// A short P-R interval: the QRS follows the P wave by less than the watch's distance and would be
+// folded into the P-like peak. It is taken only where the P wave left a lead flat on which this
+// complex now rises to half the typical beat's slope, and where it is a typical beat's size and half
+// again as steep as the P wave on the sum: the later slope of one wide complex rises on the same
+// leads as its first.
+bool QrsDetector::EarlyQrsOnTheFlatLead() const {
+  if (flat_held != 2 || p_wave_watch != 1 || since_moved < kShortestPr) return false;
+  const size_t c = static_cast<size_t>(flat_lead - 1);
+  const int32_t v = current_value;
+  return 2 * int32_t{current_lead[c]} >= typical_lead_peak[c] && 2 * v >= 3 * int32_t{moved_peak} &&
+         kEarlyQrsShareDenominator * v >= kEarlyQrsShareNumerator * int32_t{typical_peak};
 }
 
 int16_t QrsDetector::SecondLowestOfFive(const std::array<int16_t, 5>& values) {

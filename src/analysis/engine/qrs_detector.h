@@ -95,6 +95,11 @@ class QrsDetector {
   // wave's steepest one by at least this much; the notch of one wide complex is shorter.
   static constexpr int16_t kQuietBeforeQrs = MsToSamples(40);
   static constexpr int16_t kPWaveToQrs = MsToSamples(128);
+  // The shortest distance at which a QRS on the lead the P wave left flat may take the detection,
+  // and the share of the typical beat's slope it must reach on the sum then.
+  static constexpr int16_t kShortestPr = MsToSamples(48);
+  static constexpr int32_t kEarlyQrsShareNumerator = 4;
+  static constexpr int32_t kEarlyQrsShareDenominator = 5;
   // The smaller margin of a QRS over the P-like complex, for a QRS reaching this share of the
   // typical beat's slope.
   static constexpr int32_t kQrsOverPWaveNumerator = 4;
@@ -127,6 +132,9 @@ class QrsDetector {
   [[nodiscard]] int16_t FlatTellingLead() const;
   // Whether the complex now is that P wave's QRS, rising on the lead the P wave left flat.
   [[nodiscard]] bool QrsOnTheFlatLead() const;
+  // The same before the P-R interval's distance, for a complex of the typical beat's size.
+  [[nodiscard]] bool EarlyQrsOnTheFlatLead() const;
+  void FollowTheFlatLead();
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
   [[gnu::noinline]] void UpdateDetectionThresholds(int ring);
@@ -164,6 +172,9 @@ class QrsDetector {
   std::array<int16_t, 2> typical_lead_peak{};  // the same on each lead
   std::array<int16_t, 2> current_lead{};       // each lead's slope at the sample processed
   int16_t flat_lead = 0;                       // the lead (1 or 2) a P-like complex left flat, or 0
+  // 1 while that lead stays flat as the P-like complex goes on, 2 once the complex fell to half its
+  // peak with the lead still flat, 0 once the lead rose within the complex.
+  int16_t flat_held = 0;
   // 1 once the engine has learned the beat's shape and the last three intervals were steady (a
   // rhythm with P waves, not fibrillation).
   int16_t steady_rhythm = 0;

@@ -211,4 +211,54 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
   }
 }
 
+// Called ventricular beside a lead of 0.5 mV, unlike the learned shape on both: within 300 ms of a
+// normal beat, no larger than the learned beat on either lead, the complex is that beat's T wave or
+// noise; taller on a lead, later, or after a ventricular beat, the call stands.
+TEST(BeatClassifier, AComplexOnANormalBeatsTWaveNoLargerThanABeatIsAnArtefact) {
+  struct Case {
+    const char* name;
+    int32_t coupling_ms;
+    int16_t last_result;
+    int32_t small_amplitude;  // learned mean 110
+    int32_t other_amplitude;  // learned mean 400
+    int16_t expected;
+  };
+  constexpr Case kCases[] = {
+      {"250 ms, smaller on both", 250, kResultNormal, 90, 320, kResultArtefact},
+      {"299 ms, at the learned size on both", 299, kResultNormal, 110, 400, kResultArtefact},
+      {"300 ms", 300, kResultNormal, 90, 320, kResultVentricular},
+      {"taller on the small lead", 250, kResultNormal, 111, 320, kResultVentricular},
+      {"taller on the other lead", 250, kResultNormal, 90, 401, kResultVentricular},
+      {"after a ventricular beat", 250, kResultVentricular, 90, 320, kResultVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClassifierInput in;
+    in.have_normal = true;
+    in.coupling_ms = c.coupling_ms;
+    in.following_ms = 2000 - c.coupling_ms;
+    in.last_result = c.last_result;
+    in.samples_since_adaptation = 3000;
+    const auto set = [](ClassifierChannel& ch, int32_t amplitude, int32_t mean) {
+      ch.amplitude = amplitude;
+      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
+      ch.maximum = ch.previous_maximum = amplitude / 2;
+      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
+      ch.correlation = 50 * 50;
+      ch.last_normal_correlation = ch.clean_normal_correlation = 55 * 55;
+      ch.next_amplitude = 300;
+      ch.next_correlation = 9000;
+    };
+    set(in.channel[0], c.small_amplitude, 110);
+    set(in.channel[1], c.other_amplitude, 400);
+    for (const bool mirrored : {false, true}) {
+      ClassifierInput beat = in;
+      if (mirrored) std::swap(beat.channel[0], beat.channel[1]);
+      const ClassifierDecision d = ClassifyBeat(beat);
+      EXPECT_EQ(d.group, 2) << "mirrored " << mirrored;
+      EXPECT_EQ(d.result, c.expected) << "mirrored " << mirrored;
+    }
+  }
+}
+
 }  // namespace

@@ -473,6 +473,41 @@ TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
   }
 }
 
+// A wave inside a regular interval, nearly flat on the first lead and smaller than the QRS on the
+// second (a tall T or P wave, a twitch on one lead), crosses the threshold and follows the QRS's
+// shape on the second lead loosely: it was written as a normal beat between two normal ones.
+TEST(BeatEngineRun, AWaveFlatOnOneLeadInsideARegularIntervalIsNoBeat) {
+  struct Case {
+    double first_mv;   // the wave's height on the first lead (its QRS: 1.3 mV)
+    double second_mv;  // ... on the second (its QRS: 0.8 mV)
+    double share;      // where it falls in the interval
+  };
+  for (const Case c : {Case{0.15, 0.90, 0.50}, Case{0.20, 0.85, 0.55}, Case{0.10, 1.00, 0.60}}) {
+    SCOPED_TRACE(testing::Message() << c.first_mv << " / " << c.second_mv << " mV at " << c.share);
+    RhythmOptions o;
+    o.minutes = 4;
+    o.rate_bpm = 60;
+    Recording rec = MakeRhythm(o);
+    const BeatShape wave{{{{c.first_mv, 0, 14}}, {{c.second_mv, 0, 14}}}};
+    std::vector<int32_t> waves;
+    for (size_t i = 12; i + 1 < rec.truth.size(); i += 6) {
+      const double at = rec.truth[i].position + c.share * (rec.truth[i + 1].position - rec.truth[i].position);
+      AddBeat(rec, wave, at, 1.0);
+      waves.push_back(static_cast<int32_t>(std::lround(at)));
+    }
+    BeatEngine e;
+    const RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, o.minutes * kMinute);
+    const Score s = Compare(rec.truth, r.output.beats, 10, 15 * kRate);
+    EXPECT_GT(s.Sensitivity(), 99.5);
+    int written = 0;
+    for (const EngineBeat& b : r.output.beats)
+      for (const int32_t w : waves)
+        if (std::abs(b.position - w) <= 10) ++written;
+    EXPECT_EQ(written, 0) << "of " << waves.size() << " waves";
+  }
+}
+
 TEST(BeatEngineRun, TwoRunsOnTheSameRecordingGiveIdenticalResults) {
   RhythmOptions o;
   o.minutes = 4;

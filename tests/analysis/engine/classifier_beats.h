@@ -235,7 +235,8 @@ class Generator {
                                         &Generator::SteepLongShortLooselyLike,
                                         &Generator::SimilarButNearlyTwiceTheMean,
                                         &Generator::OnTimeUnlikeSmallerOnOneLead,
-                                        &Generator::SmallLeadBesideOneShowingNoVentricularBeat};
+                                        &Generator::SmallLeadBesideOneShowingNoVentricularBeat,
+                                        &Generator::OnTheTWaveNoLargerOnBoth};
     ClassifierInput in = Calm();
     (this->*kRecipes[Index(std::size(kRecipes))])(in);
     // The rules read both leads alike; the mirrored beat tries the other lead's comparisons.
@@ -799,6 +800,24 @@ class Generator {
     const int32_t change = Uniform(-10, 0);
     Shape(other, Uniform(30, 69), change);
     if (at == 2) other.correlation = Edge(4900);
+  }
+
+  // Group 2, called ventricular by a small lead beside a quiet one unlike the shape, under 300 ms
+  // after a normal beat and no larger than the learned mean on both leads (over 0.7 of it, where
+  // the very early small beat is given back as normal), or on one of those limits: a T wave or
+  // noise detected as a beat, an artefact.
+  void OnTheTWaveNoLargerOnBoth(ClassifierInput& in) {
+    const int at = Uniform(0, 3);
+    Early(in, at == 0 ? Edge(300) : Uniform(150, 298));
+    if (at == 1) in.last_result = kResultVentricular;
+    const auto size = [&](ClassifierChannel& ch, int32_t mean, bool on_limit) {
+      const int32_t amplitude = on_limit ? mean + Uniform(-1, 1) : Uniform(mean * 7 / 10 + 1, mean - 1);
+      Size(ch, amplitude, mean - amplitude, mean - amplitude);
+      const int32_t change = Uniform(-10, 0);
+      Shape(ch, Uniform(40, 69), change);
+    };
+    size(in.channel[0], Uniform(100, 118), at == 2);
+    size(in.channel[1], 10 * Uniform(30, 60), at == 3);
   }
 
   // Group 2, called ventricular by a quiet lead unlike the shape beside a small one that matches it

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <numeric>
 #include <string>
 
 #include "analysis/engine/engine_beat_list.h"
@@ -29,6 +28,13 @@ void Fill(EngineTemplates& t, int family, int cls, int first, int count, Templat
   auto& list = t.List(family, cls);
   for (int i = 0; i < count; ++i) list.push_back(first + i);
   t.Stats(family, cls) = stats;
+}
+
+// Files every beat in the first normal class, counted by its call.
+void FileAllInTheNormalClass(EngineTemplates& t, const EngineBeatList& beats) {
+  Fill(t, kN, 0, 0, beats.GetSize());
+  t.Stats(kN, 0).ventricular = beats.Count(kVentricular);
+  t.Stats(kN, 0).normal = beats.GetSize() - t.Stats(kN, 0).ventricular;
 }
 
 std::vector<size_t> Sizes(const EngineTemplates& t, int family) {
@@ -236,8 +242,9 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
 // clear ventricular majority and were relabelled ventricular. Normal calls 100 samples apart, then a
 // ventricular call, one beat called normal or artefact (a clean lead showed it) and a second
 // ventricular call that make up the class, and normal calls again: the beat keeps its call when it
-// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it,
-// unless it sits early between the two ventricular calls (a run's beat of the other shape).
+// is smaller than the learned beat on both leads in a noisy stretch and still loosely like it, or
+// when a clean lead follows the learned shape closely at its size beside a noisy one, unless it sits
+// early between the two ventricular calls (a run's beat of the other shape).
 TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
   constexpr uint8_t kArtefact = EngineBeatList::kClassArtefact;
   struct Case {
@@ -249,6 +256,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     int32_t coupling;   // from the first ventricular call to the beat
     int32_t following;  // from the beat to the second ventricular call
     uint8_t after;
+    bool close_beside_noise = false;  // a clean lead close to the learned shape, the other noisy
   };
   const Case kCases[] = {
       {"faint in noise", kNormal, true, false, 160, 140, 60, kNormal},
@@ -261,6 +269,10 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
       {"artefact call, full size in noise", kArtefact, false, false, 160, 140, 60, kVentricular},
       {"artefact call, faint in noise, nothing like the normal beat", kArtefact, true, false, 90, 140, 60,
        kVentricular},
+      {"full size, close on a clean lead beside a noisy one", kNormal, false, false, 160, 140, 60, kNormal,
+       true},
+      {"close beside noise, early between the ventricular calls", kNormal, false, false, 160, 60, 70,
+       kVentricular, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -275,6 +287,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
     fit.faint = c.faint;
     fit.quiet = c.quiet;
     fit.root_sum = c.root_sum;
+    fit.close_beside_noise = c.close_beside_noise;
     beats.SetShapeFit(first + 1, fit);
     for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
     EngineTemplates t;
@@ -522,9 +535,7 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     beats.SetShapeFit(early, fit);
     at += c.following - 100;
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    for (int32_t i = 0; i < beats.GetSize(); ++i) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = beats.GetSize() - (c.call == kVentricular ? 1 : 0);
-    t.Stats(kN, 0).ventricular = c.call == kVentricular ? 1 : 0;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
@@ -636,11 +647,7 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     beats.Append({at += c.following, kNormal});
     beats.Append({at += c.resumed, kNormal});
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
-    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
-    const int32_t called_v = c.call == kVentricular ? 1 : 0;
-    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
-    t.Stats(kN, 0).ventricular = called_v;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
@@ -746,11 +753,7 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     beats.SetShapeFit(early, fit);
     beats.Append({at += c.coupling, kNormal});
     for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    t.List(kN, 0).resize(static_cast<size_t>(beats.GetSize()));
-    std::iota(t.List(kN, 0).begin(), t.List(kN, 0).end(), 0);
-    const int32_t called_v = c.call == kVentricular ? 1 : 0;
-    t.Stats(kN, 0).normal = beats.GetSize() - called_v;
-    t.Stats(kN, 0).ventricular = called_v;
+    FileAllInTheNormalClass(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
@@ -805,6 +808,51 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
 
     t.RelabelClassesByMajority(beats, true);
     EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A beat right after a ventricular call at run pace, called normal and filed in a class of a clear
+// normal majority: sinus beats 100 samples apart, a ventricular call 60 on, the beat 60 after it,
+// then sinus again. Of a turned axis, unlike the learned shape over both leads in a quiet signal, it
+// goes on the run; smaller than the learned beat on both leads it is no run beat of a kept
+// projection but a conducted one (aberrated atrial beats after a PVC), and stays normal.
+TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
+  struct Case {
+    const char* name;
+    bool axis_turned;
+    bool faint;  // smaller than the learned beat on both leads
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"turned axis, sized", true, false, kVentricular},
+      {"turned axis, smaller on both leads", true, true, kNormal},
+      {"axis kept", false, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    const auto add = [&](int32_t step, uint8_t call, int family) {
+      at += step;
+      t.List(family, 0).push_back(beats.GetSize());
+      beats.Append({at, call});
+    };
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    add(60, kVentricular, kV);
+    const int32_t beat = beats.GetSize();
+    add(60, kNormal, kN);
+    EngineBeatList::ShapeFitOfBeat fit{8400, 150, true, c.faint};
+    fit.axis_turned = c.axis_turned;
+    beats.SetShapeFit(beat, fit);
+    add(140, kNormal, kN);
+    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+
+    t.RelabelClassesByMajority(beats, true);
+    EXPECT_EQ(beats.GetAt(beat).beat_class, c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }

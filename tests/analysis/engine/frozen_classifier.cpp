@@ -466,6 +466,10 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
       if (a[k] <= 120 && a[k] < m[k] && m[o] > 0 && (like || noise)) result = kResultArtefact;
     }
   }
+  // Group 2, under 300 ms after a normal beat and no larger than the mean on both leads: an artefact.
+  if (result == kResultVentricular && group == 2 && in.last_result == kResultNormal && f.A > 0 && f.A < 300 &&
+      m[0] > 0 && m[1] > 0 && a[0] <= m[0] && a[1] <= m[1])
+    result = kResultArtefact;
   // A steep long-short sequence: coupled from 300 ms on under 0.3 of the interval before, not after
   // a ventricular beat's pause, like the shape at r 0.7 on both leads.
   if (result == kResultVentricular && group != 1 && q != kNoIntervals && in.preceding_ms > 0 && f.A >= 300 &&
