@@ -452,6 +452,34 @@ TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
   EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
 }
 
+// 203 in atrial fibrillation: conducted beats that its waves or noise shrank on both leads formed
+// classes of their own, which the classifier's one-by-one calls made ventricular (13-21 false V a
+// class at these starts). Its PVCs, of several shapes, each form classes larger than the learned
+// beat on a lead. Before: 115 false V over these runs; the runs and the true V stay.
+TEST(MitStarts, ClassesOfShrunkBeatsInAtrialFibrillationAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunkclass");
+  struct Run {
+    int start;
+    bool noise;
+  };
+  testsupport::MitScore beats;
+  int runs_found = 0;
+  for (const Run run : {Run{0, false}, Run{5, false}, Run{4, true}}) {
+    SCOPED_TRACE(testing::Message() << "start " << run.start << (run.noise ? " with noise" : ""));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, run.start, run.noise, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    runs_found += s.RunsFound();
+    testsupport::AddMitScore(beats, s.beats);
+  }
+  EXPECT_LE(beats.ventricular_false_positive, 95);
+  EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(runs_found, 50);
+}
+
 // 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
 // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the

@@ -208,7 +208,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
   fit.close_beside_noise = CloseBesideNoise(f);
-  fit.full_size = f.amplitude[0] >= f.mean_amplitude[0] && f.amplitude[1] >= f.mean_amplitude[1];
+  for (size_t k = 0; k < kChannels; ++k) fit.smaller_on_lead.at(k) = f.amplitude[k] < f.mean_amplitude[k];
   return fit;
 }
 

@@ -46,10 +46,10 @@ class EngineBeatList {
     bool far_on_a_telling_lead = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.
     bool close_beside_noise = false;
-    // At least the learned beat's size on both leads.
-    bool full_size = true;
     // The class code of the rules' own call, whatever its class's vote wrote.
     uint8_t called = kClassNormal;
+    // Smaller than the learned beat, lead by lead ("faint" is both at once).
+    std::array<bool, 2> smaller_on_lead{};
   };
 
   void Clear();

@@ -1,10 +1,12 @@
 #include "analysis/engine/engine_templates.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include <vector>
 
 #include "analysis/engine/engine_beat_list.h"
 #include "analysis/engine/engine_math.h"
@@ -245,6 +247,55 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
          span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
 }
 
+// The kind most of a class's beats were called; ties go to ventricular, then to artefact.
+enum class Majority { kN, kV, kA };
+Majority MajorityOf(const TemplateStats& s) {
+  Majority m = Majority::kN;
+  int32_t top = s.normal;
+  if (s.ventricular >= top) {
+    m = Majority::kV;
+    top = s.ventricular;
+  }
+  if (s.artefact >= top) m = Majority::kA;
+  return m;
+}
+
+// Beat i lies in an irregular rhythm, as in atrial fibrillation: the intervals between consecutive
+// normal calls near it (up to five on each side, within sixteen beats) differ from the one before
+// and from the one two before by 20 % of their mean or more on average. Sinus rhythm, even with a
+// breath's swing, changes far less from beat to beat, and a bigeminy whose ectopic beats went
+// unseen alternates: every second interval alike. Only intervals between two normal calls count.
+bool InAnIrregularRhythm(const EngineBeatList& beats, int32_t i) {
+  constexpr size_t kSide = 5;
+  constexpr int32_t kReach = 16;
+  constexpr int64_t kIrregularPercent = 20;
+  std::array<int64_t, 2> changes{};
+  std::array<int64_t, 2> steps{};
+  int64_t sum = 0;
+  int64_t count = 0;
+  for (const int32_t step : {-1, +1}) {
+    std::vector<int64_t> side;
+    for (int32_t k = i + (step > 0 ? 1 : 0);
+         side.size() < kSide && k > 0 && k < beats.GetSize() && std::abs(k - i) <= kReach; k += step) {
+      if (beats.GetAt(k).beat_class != kClassNormal || beats.GetAt(k - 1).beat_class != kClassNormal)
+        continue;
+      side.push_back(int64_t{beats.GetAt(k).position} - beats.GetAt(k - 1).position);
+    }
+    for (size_t m = 0; m < side.size(); ++m) {
+      sum += side[m];
+      ++count;
+      for (size_t lag = 1; lag <= 2 && lag <= m; ++lag) {
+        changes[lag - 1] += std::abs(side[m] - side[m - lag]);
+        ++steps[lag - 1];
+      }
+    }
+  }
+  if (steps[1] < 2) return false;
+  for (size_t lag = 0; lag < 2; ++lag)
+    if (changes[lag] * 100 * count < kIrregularPercent * sum * steps[lag]) return false;
+  return true;
+}
+
 // Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
 // it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
 // and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
@@ -396,7 +447,9 @@ int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(order[m]);
     if (fit.better_lead >= kLooseFit) return 0;
     const bool unlike_call = fit.called == kClassVentricular || fit.called == kClassArtefact;
-    if (beats.GetAt(order[m]).beat_class != kClassVentricular && unlike_call && fit.full_size) ++calls;
+    if (beats.GetAt(order[m]).beat_class != kClassVentricular && unlike_call && !fit.smaller_on_lead[0] &&
+        !fit.smaller_on_lead[1])
+      ++calls;
   }
   return calls;
 }
@@ -915,19 +968,60 @@ void EngineTemplates::KeepSetAsideCalls() {
   set_aside_.clear();
 }
 
-void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
-  if (relabel) normal_pace_ = MedianNormalInterval(beats);
-  if (relabel) SetAsideTallCallsInNoise(beats);
-  enum Majority { kN, kV, kA };
-  auto majority = [](const TemplateStats& s) {
-    Majority m = kN;
-    int32_t top = s.normal;
-    if (s.ventricular >= top) {
-      m = kV;
-      top = s.ventricular;
+// The class as a whole is smaller than the learned beat on both leads (more than half its beats on
+// each lead), most of its beats keep the axis and still loosely follow the learned shape, and most
+// lie in an irregular rhythm: conducted beats of atrial fibrillation that its waves or noise
+// diminished, filed together for being alike in that. The classifier called many of them
+// ventricular one by one, where prematurity in such a rhythm tells little. Each of an ectopic
+// focus's repeated shapes forms a class larger than the learned beat on a lead, and one of a
+// near-normal shape turns the axis.
+bool EngineTemplates::ClassOfShrunkBeats(const EngineBeatList& beats, int family, int template_class) const {
+  const std::vector<int32_t>& list = List(family, template_class);
+  const auto half = static_cast<std::ptrdiff_t>(list.size()) / 2;
+  const auto most = [&](auto&& holds) {
+    return std::count_if(list.begin(), list.end(),
+                         [&](int32_t i) { return i >= 0 && i < beats.GetSize() && holds(i); }) > half;
+  };
+  return most([&](int32_t i) { return beats.ShapeFit(i).smaller_on_lead[0]; }) &&
+         most([&](int32_t i) { return beats.ShapeFit(i).smaller_on_lead[1]; }) && most([&](int32_t i) {
+           const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+           return !fit.axis_turned && fit.root_sum >= kStillLikeRootSum;
+         }) &&
+         most([&](int32_t i) { return InAnIrregularRhythm(beats, i); });
+}
+
+// Classes of shrunk beats with a ventricular majority will vote normal. Marked before any class is
+// relabelled, while every beat still holds the classifier's call: their ventricular calls inside a
+// run, after another call at run pace, keep their call (set aside, they end in a ventricular class of
+// their own), and the run's other beats, relabelled first, still see them.
+void EngineTemplates::MarkClassesOfShrunkBeats(const EngineBeatList& beats) {
+  for (const int family : {kNormal, kVentricular})
+    for (int cls = 0; cls < kClasses && !List(family, cls).empty(); ++cls) {
+      const TemplateStats& s = Stats(family, cls);
+      if (s.ventricular < s.normal || s.artefact >= s.ventricular || !ClassOfShrunkBeats(beats, family, cls))
+        continue;
+      SetAsideVentricularCalls(family, cls,
+                               [&](int32_t i) { return VentricularRunCall(beats, i, normal_pace_); });
+      shrunk_classes_.emplace_back(family, cls);
     }
-    if (s.artefact >= top) m = kA;
-    return m;
+}
+
+bool EngineTemplates::MarkedAsShrunk(int family, int template_class) const {
+  return std::find(shrunk_classes_.begin(), shrunk_classes_.end(), std::pair{family, template_class}) !=
+         shrunk_classes_.end();
+}
+
+void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
+  shrunk_classes_.clear();
+  if (relabel) {
+    normal_pace_ = MedianNormalInterval(beats);
+    SetAsideTallCallsInNoise(beats);
+    MarkClassesOfShrunkBeats(beats);
+  }
+  using enum Majority;
+  auto majority = [&](int family, int cls) {
+    const Majority m = MajorityOf(Stats(family, cls));
+    return m == kV && MarkedAsShrunk(family, cls) ? kN : m;
   };
   auto move_to = [&](int family, int cls, int target_family, uint8_t beat_class) {
     const int empty = FirstEmpty(target_family, kClasses);
@@ -938,7 +1032,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 
   for (int cls = 0; cls < kClasses && !List(kNormal, cls).empty(); ++cls) {
     TurnRunBeatsVentricular(beats, kNormal, cls, relabel);
-    switch (majority(Stats(kNormal, cls))) {
+    switch (majority(kNormal, cls)) {
       case kN:
         if (relabel) Relabel(beats, kNormal, cls, kClassNormal);
         break;
@@ -953,7 +1047,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   for (int cls = 0; cls < kClasses && !List(kVentricular, cls).empty(); ++cls) {
     TurnRunOpenersVentricular(beats, cls, relabel);
     TurnRunBeatsVentricular(beats, kVentricular, cls, relabel);
-    switch (majority(Stats(kVentricular, cls))) {
+    switch (majority(kVentricular, cls)) {
       case kV:
         if (relabel) Relabel(beats, kVentricular, cls, kClassVentricular);
         break;

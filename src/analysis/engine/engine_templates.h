@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class EngineBeatList;
@@ -115,6 +116,9 @@ class EngineTemplates {
   void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
   void KeepSetAsideCalls();
   void SetAsideTallCallsInNoise(const EngineBeatList& beats);
+  [[nodiscard]] bool ClassOfShrunkBeats(const EngineBeatList& beats, int family, int template_class) const;
+  void MarkClassesOfShrunkBeats(const EngineBeatList& beats);
+  [[nodiscard]] bool MarkedAsShrunk(int family, int template_class) const;
   template <typename Move>
   void MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move);
 
@@ -122,4 +126,5 @@ class EngineTemplates {
   int32_t special_normal_ = -1;
   std::vector<int32_t> set_aside_;  // premature ventricular calls a normal class gave up
   int32_t normal_pace_ = 0;         // samples between normal calls when the relabelling began
+  std::vector<std::pair<int, int>> shrunk_classes_;  // family and class of those voting normal
 };

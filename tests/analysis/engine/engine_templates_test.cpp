@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -301,6 +303,68 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
 
     EXPECT_EQ(beats.GetAt(first + 1).beat_class, c.after);
     EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 3 : 2);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// In atrial fibrillation conducted beats diminished by its waves or by noise fell into classes of
+// their own, which the classifier's calls made ventricular. Normal calls at irregular intervals (or
+// regular ones), every tenth beat of five a member of one class, four of them called ventricular:
+// the class votes normal when most of its beats are smaller than the learned beat on each lead,
+// keep the axis, still loosely follow the shape and lie in an irregular rhythm. A member that
+// follows another ventricular call at run pace keeps its call.
+TEST(EngineTemplates, AClassOfShrunkBeatsInAnIrregularRhythmVotesNormal) {
+  struct Case {
+    const char* name;
+    bool irregular;
+    std::array<bool, 2> smaller;
+    bool axis_turned;
+    int16_t root_sum;  // the two leads' coefficients x 100, added
+    bool run_call;     // the third member follows a ventricular call 40 samples before it
+    uint8_t after;     // what the class's members become
+  };
+  const Case kCases[] = {
+      {"shrunk, irregular", true, {true, true}, false, 150, false, kNormal},
+      {"shrunk, regular rhythm", false, {true, true}, false, 150, false, kVentricular},
+      {"taller on the second lead", true, {true, false}, false, 150, false, kVentricular},
+      {"taller on the first lead", true, {false, true}, false, 150, false, kVentricular},
+      {"axis turned", true, {true, true}, true, 150, false, kVentricular},
+      {"nothing like the normal beat", true, {true, true}, false, 90, false, kVentricular},
+      {"shrunk, irregular, a member inside a run", true, {true, true}, false, 150, true, kNormal},
+  };
+  const int32_t kIrregular[] = {70, 125, 95, 60, 135, 80, 110, 65, 140, 90, 120, 75, 105};
+  const int32_t kRegular[] = {100, 98, 101, 99, 102};
+  const std::vector<int32_t> members = {10, 20, 30, 40, 50};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    int32_t at = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+      const size_t k = static_cast<size_t>(i);
+      at += c.run_call && i == 30 ? 40
+            : c.irregular         ? kIrregular[k % std::size(kIrregular)]
+                                  : kRegular[k % std::size(kRegular)];
+      const bool member_v = i == 10 || i == 20 || i == 30 || i == 40;
+      beats.Append({at, member_v || (c.run_call && i == 29) ? kVentricular : kNormal});
+    }
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.faint = c.smaller[0] && c.smaller[1];
+    fit.smaller_on_lead = c.smaller;
+    fit.axis_turned = c.axis_turned;
+    fit.root_sum = c.root_sum;
+    for (const int32_t m : members) beats.SetShapeFit(m, fit);
+    EngineTemplates t;
+    for (int32_t i = 0; i < beats.GetSize(); ++i)
+      if (std::find(members.begin(), members.end(), i) == members.end() && !(c.run_call && i == 29))
+        t.List(kN, 0).push_back(i);
+    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    Fill(t, kV, 0, 0, 0, {1, 4, 0, 0, 0});
+    t.List(kV, 0) = members;
+    if (c.run_call) Fill(t, kV, 1, 29, 1, {0, 1, 0, 0, 0});
+    t.RelabelClassesByMajority(beats, true);
+
+    for (const int32_t m : {10, 20, 40}) EXPECT_EQ(beats.GetAt(m).beat_class, c.after) << "beat " << m;
+    EXPECT_EQ(beats.GetAt(30).beat_class, c.run_call ? kVentricular : c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
@@ -1086,7 +1150,8 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       fit.called = artefact                                                     ? kArtefact
                    : std::string_view("Vcs").find(*p) != std::string_view::npos ? kVentricular
                                                                                 : kNormal;
-      fit.full_size = *p != 's' && *p != 'a';
+      const bool smaller = *p == 's' || *p == 'a';
+      fit.smaller_on_lead = {smaller, smaller};
       beats.SetShapeFit(stretch.back(), fit);
     }
     for (int i = 0; i < 20; ++i) add(100, kNormal);
