@@ -42,9 +42,13 @@ TEST(FolderFlushProcess, ARenameByPatientOnAFolderThatCannotBeFlushedChangesNoth
   std::ofstream(folder / "00001.VQN") << "voice index";
   const fs::path other = home.Folder("other");
   home.SetEnv("LD_PRELOAD", std::string(ZK_FOLDER_FSYNC_FAULT));
-  // The preloaded library comes before the sanitizer's runtime; it replaces no allocator.
+  // The preloaded library comes before the sanitizer's runtime; it replaces no allocator. The
+  // sanitizer's symbolizer would inherit the preload and fail to load it; writing to it, the program
+  // could die of a broken pipe where a third-party leak is being matched against its suppressions
+  // (which name libraries, known without symbols).
   const char* asan = std::getenv("ASAN_OPTIONS");
-  home.SetEnv("ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0");
+  home.SetEnv("ASAN_OPTIONS",
+              std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0:symbolize=0");
   const auto update = [&](const std::string& surname, const fs::path& result) {
     return RunProgram({"-UpdateRecording", (folder / "00001.QRS").string(), "Hans", surname, "A-0815",
                        "24.12.1960", "2", "181", "79", "0", result.string()});
