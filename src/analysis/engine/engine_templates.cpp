@@ -247,19 +247,6 @@ bool PauseInASettledRhythm(const EngineBeatList& beats, int32_t i) {
          span * 100 >= preceding * kShortestSpan && span * 100 <= preceding * kLongestSpan;
 }
 
-// The kind most of a class's beats were called; ties go to ventricular, then to artefact.
-enum class Majority { kN, kV, kA };
-Majority MajorityOf(const TemplateStats& s) {
-  Majority m = Majority::kN;
-  int32_t top = s.normal;
-  if (s.ventricular >= top) {
-    m = Majority::kV;
-    top = s.ventricular;
-  }
-  if (s.artefact >= top) m = Majority::kA;
-  return m;
-}
-
 // Beat i lies in an irregular rhythm, as in atrial fibrillation: the intervals between consecutive
 // normal calls near it (up to five on each side, within sixteen beats) differ from the one before
 // and from the one two before by 20 % of their mean or more on average. Sinus rhythm, even with a
@@ -455,6 +442,17 @@ int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_
 }
 
 }  // namespace
+
+Majority MajorityOf(const TemplateStats& s) {
+  Majority m = Majority::kN;
+  int32_t top = s.normal;
+  if (s.ventricular >= top) {
+    m = Majority::kV;
+    top = s.ventricular;
+  }
+  if (s.artefact >= top) m = Majority::kA;
+  return m;
+}
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
   constexpr int32_t kPrematurePercent = 80;

@@ -18,6 +18,10 @@ struct TemplateStats {
   int32_t merged = 0;
 };
 
+// The kind most of a class's beats were called; ties go to ventricular, then to artefact.
+enum class Majority { kN, kV, kA };
+[[nodiscard]] Majority MajorityOf(const TemplateStats& s);
+
 // The template classes a run writes: three families (1 normal, 2 ventricular, 3 artefact) of 1000
 // classes, each a list of beat indices into the run's beat list, with its counters; and the
 // special normal class that collects noisy and surplus normal beats. Holds the end-of-run

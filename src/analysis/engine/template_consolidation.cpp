@@ -84,18 +84,6 @@ bool LikeNormalClass(const AmplitudeAgreement& g, int32_t c0, int32_t c1) {
          (g.small0 && c1 >= kLikeNormal && g.near1) || (g.small1 && c0 >= kLikeNormal && g.near0);
 }
 
-// The kind the relabelling by majority would give a class as its counters stand.
-enum class ClassKind { kNormal, kVentricular, kArtefact };
-ClassKind KindOfCounters(const TemplateStats& s) {
-  ClassKind kind = ClassKind::kNormal;
-  int32_t top = s.normal;
-  if (s.ventricular >= top) {
-    kind = ClassKind::kVentricular;
-    top = s.ventricular;
-  }
-  return s.artefact >= top ? ClassKind::kArtefact : kind;
-}
-
 // Two classes merge into one whose kind goes by the majority of all their beats. A class mostly
 // of beats called normal never becomes ventricular so: its narrow normal beats, in a class of
 // fusion-like beats near the limit of the shape match, would be called ventricular because a class
@@ -107,8 +95,8 @@ bool TurnsNormalBeatsVentricular(const TemplateStats& a, const TemplateStats& b)
   merged.normal = a.normal + b.normal;
   merged.ventricular = a.ventricular + b.ventricular;
   merged.artefact = a.artefact + b.artefact;
-  return (KindOfCounters(a) == ClassKind::kNormal || KindOfCounters(b) == ClassKind::kNormal) &&
-         KindOfCounters(merged) == ClassKind::kVentricular;
+  return (MajorityOf(a) == Majority::kN || MajorityOf(b) == Majority::kN) &&
+         MajorityOf(merged) == Majority::kV;
 }
 
 }  // namespace
