@@ -157,6 +157,17 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
 }
 
+// The beat as it stands and with its leads swapped falls in the undecided group with the same result.
+void ExpectUndecidedGroupResultEitherWay(const ClassifierInput& in, int16_t expected) {
+  for (const bool mirrored : {false, true}) {
+    ClassifierInput beat = in;
+    if (mirrored) std::swap(beat.channel[0], beat.channel[1]);
+    const ClassifierDecision d = ClassifyBeat(beat);
+    EXPECT_EQ(d.group, 2) << "mirrored " << mirrored;
+    EXPECT_EQ(d.result, expected) << "mirrored " << mirrored;
+  }
+}
+
 // Early, between clean neighbours, with a lead of 0.4 mV unlike the learned shape beside another: the
 // rules call it ventricular, but where the small lead is under its own normal beats' size only the
 // other lead tells, and a lead that follows the shape at no more than its size, or whose unlike shape
@@ -201,13 +212,7 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
     set(in.channel[0], 80, c.small_mean, 40, 60);
     set(in.channel[1], c.other_amplitude, c.other_mean, c.other_root, c.other_root + 3);
     in.channel[1].noise_score = c.other_noise;
-    for (const bool mirrored : {false, true}) {
-      ClassifierInput beat = in;
-      if (mirrored) std::swap(beat.channel[0], beat.channel[1]);
-      const ClassifierDecision d = ClassifyBeat(beat);
-      EXPECT_EQ(d.group, 2) << "mirrored " << mirrored;
-      EXPECT_EQ(d.result, c.expected) << "mirrored " << mirrored;
-    }
+    ExpectUndecidedGroupResultEitherWay(in, c.expected);
   }
 }
 
@@ -251,13 +256,7 @@ TEST(BeatClassifier, AComplexOnANormalBeatsTWaveNoLargerThanABeatIsAnArtefact) {
     };
     set(in.channel[0], c.small_amplitude, 110);
     set(in.channel[1], c.other_amplitude, 400);
-    for (const bool mirrored : {false, true}) {
-      ClassifierInput beat = in;
-      if (mirrored) std::swap(beat.channel[0], beat.channel[1]);
-      const ClassifierDecision d = ClassifyBeat(beat);
-      EXPECT_EQ(d.group, 2) << "mirrored " << mirrored;
-      EXPECT_EQ(d.result, c.expected) << "mirrored " << mirrored;
-    }
+    ExpectUndecidedGroupResultEitherWay(in, c.expected);
   }
 }
 
