@@ -786,13 +786,16 @@ void EngineTemplates::SetAsideCompensatedBeats(EngineBeatList& beats, int family
 // kept ahead of it, keeps or takes a ventricular call. An aberrated atrial beat keeps the axis. A
 // beat whose leads' sizes moved twice apart or more (half the learned size on one lead, 1.3 times
 // on the other) turned so far that a close fit of the shape on a lead does not make it conducted.
+// In an irregular rhythm (atrial fibrillation) a beat comes that early by chance, and a conducted
+// beat's axis swings by half with its size: there only a beat turned far keeps or takes the call.
 void EngineTemplates::SetAsideTurnedBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     return !beats.IsNoise(i) && (call == kClassNormal || call == kClassVentricular) && fit.quiet &&
            fit.axis_turned && (fit.better_lead < kLooseFit || fit.axis_turned_far) &&
-           PrematureAgainstTheLocalPace(beats, i, normal_pace_);
+           PrematureAgainstTheLocalPace(beats, i, normal_pace_) &&
+           (fit.axis_turned_far || !InAnIrregularRhythm(beats, i));
   });
 }
 

@@ -551,7 +551,8 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
 // `coupling` after the last, then one `following` later (a ventricular call in a class of its own
 // when said) and sinus again: the beat is ventricular only when it turned its axis in a quiet signal,
 // fitted loosely or turned it far (its leads' sizes twice apart), and came well before the pace the
-// rhythm kept ahead of it.
+// rhythm kept ahead of it. In an irregular rhythm such prematurity comes by chance: there only a beat
+// turned far is ventricular.
 TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPause) {
   struct Case {
     const char* name;
@@ -564,26 +565,33 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     int32_t following;
     bool couplet;  // the next beat is a ventricular call
     uint8_t after;
+    bool irregular = false;  // the normal beats around it come 70, 100 and 130 samples apart in turn
   };
   const Case kCases[] = {
-      {"bigeminal pause", 8400, true, true, false, 100, 65, 85, false, kVentricular},
-      {"opens a couplet", 8400, true, true, false, 100, 65, 80, true, kVentricular},
-      {"axis kept: an aberrated atrial beat", 8400, true, false, false, 100, 65, 85, false, kNormal},
-      {"normal shape", 9700, true, true, false, 100, 65, 85, false, kNormal},
-      {"normal shape, turned far", 9700, true, true, true, 100, 65, 85, false, kVentricular},
-      {"normal shape, turned far, in noise", 9700, false, true, true, 100, 65, 85, false, kNormal},
-      {"normal shape, turned far, barely premature", 9700, true, true, true, 100, 80, 85, false, kNormal},
-      {"in noise", 8400, false, true, false, 100, 65, 85, false, kNormal},
-      {"barely premature", 8400, true, true, false, 100, 80, 85, false, kNormal},
-      {"no longer interval after it", 8400, true, true, false, 100, 65, 70, false, kNormal},
-      {"the beat before came early itself", 8400, true, true, false, 75, 65, 85, false, kNormal},
+      {"bigeminal pause", 8400, true, true, false, 100, 65, 85, false, kVentricular, false},
+      {"opens a couplet", 8400, true, true, false, 100, 65, 80, true, kVentricular, false},
+      {"axis kept: an aberrated atrial beat", 8400, true, false, false, 100, 65, 85, false, kNormal, false},
+      {"normal shape", 9700, true, true, false, 100, 65, 85, false, kNormal, false},
+      {"normal shape, turned far", 9700, true, true, true, 100, 65, 85, false, kVentricular, false},
+      {"normal shape, turned far, in noise", 9700, false, true, true, 100, 65, 85, false, kNormal, false},
+      {"normal shape, turned far, barely premature", 9700, true, true, true, 100, 80, 85, false, kNormal,
+       false},
+      {"in noise", 8400, false, true, false, 100, 65, 85, false, kNormal, false},
+      {"barely premature", 8400, true, true, false, 100, 80, 85, false, kNormal, false},
+      {"no longer interval after it", 8400, true, true, false, 100, 65, 70, false, kNormal, false},
+      {"the beat before came early itself", 8400, true, true, false, 75, 65, 85, false, kNormal, false},
+      {"in an irregular rhythm", 8400, true, true, false, 100, 65, 85, false, kNormal, true},
+      {"opens a couplet in an irregular rhythm", 8400, true, true, false, 100, 65, 80, true, kNormal, true},
+      {"turned far, in an irregular rhythm", 9700, true, true, true, 100, 65, 85, false, kVentricular, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
+    const std::array<int32_t, 3> irregular{70, 100, 130};
+    const auto pace = [&](int i) { return c.irregular ? irregular.at(static_cast<size_t>(i % 3)) : 100; };
     int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += pace(i), kNormal});
     beats.Append({at += c.preceding, kNormal});
     const int32_t early = beats.GetSize();
     beats.Append({at += c.coupling, kNormal});
@@ -593,7 +601,7 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     beats.SetShapeFit(early, fit);
     const int32_t next = beats.GetSize();
     beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    for (int i = 0; i < 20; ++i) beats.Append({at += pace(i), kNormal});
     for (int32_t i = 0; i < beats.GetSize(); ++i)
       if (i != next || !c.couplet) t.List(kN, 0).push_back(i);
     t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
