@@ -1514,4 +1514,30 @@ TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
 }
 
 }  // namespace
+
+// Record 108's conducted beats that noise deformed on both leads at the rhythm's pace (r under 0.35
+// on each lead, neither early nor followed by a pause) were called ventricular: 19, 13 and 24 false
+// ventricular beats at these runs, 17, 10 and 20 now; its PVCs, all early, keep their calls.
+TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
+  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
+    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
+  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108deformed");
+  struct Case {
+    int start;
+    bool noisy;
+    int most_false;
+    int least_found;
+  };
+  for (const Case c : {Case{7, false, 17, 11}, Case{1, true, 10, 12}, Case{4, true, 20, 12}}) {
+    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), 2) : recording, folder);
+    EXPECT_LE(score.beats.ventricular_false_positive, c.most_false);
+    EXPECT_GE(score.beats.ventricular_true_positive, c.least_found);
+  }
+}
+
 }  // namespace coretest

@@ -46,6 +46,8 @@ class EngineBeatList {
     bool far_on_a_telling_lead = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.
     bool close_beside_noise = false;
+    // Slope reversals on both leads (noise score 2 or more on each): noise reached the complex on each.
+    bool rough_on_both = false;
     // The class code of the rules' own call, whatever its class's vote wrote.
     uint8_t called = kClassNormal;
     // Smaller than the learned beat, lead by lead ("faint" is both at once).

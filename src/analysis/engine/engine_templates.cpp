@@ -1308,6 +1308,59 @@ void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& bea
   });
 }
 
+// A ventricular call between normal beats that keeps the rhythm's pace (the interval before it
+// within a fifth of the one before that, the interval after within a fifth of it: neither early nor
+// followed by a pause), with slope reversals on both leads and nothing of the learned shape on
+// either (r under 0.35): a conducted beat that noise deformed. A ventricular beat at the sinus pace
+// without a pause is rare, and noise that reaches both leads takes a conducted beat's shape away on
+// both; a late ventricular beat in a clean signal keeps its call.
+static bool OnTimeCallDeformedByNoise(const EngineBeatList& beats, int32_t i) {
+  constexpr int16_t kNothingOfTheShape = 1200;  // r 0.35, squared x 10000
+  constexpr int64_t kPaceTolerancePercent = 20;
+  if (i < 2 || i + 1 >= beats.GetSize()) return false;
+  const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+  if (!fit.rough_on_both || fit.better_lead >= kNothingOfTheShape) return false;
+  for (const int32_t k : {i - 2, i - 1, i + 1})
+    if (beats.GetAt(k).beat_class != kClassNormal) return false;
+  const auto at = [&](int32_t k) { return int64_t{beats.GetAt(k).position}; };
+  const int64_t earlier = at(i - 1) - at(i - 2);
+  const int64_t before = at(i) - at(i - 1);
+  const int64_t after = at(i + 1) - at(i);
+  return std::abs(before - earlier) * 100 <= earlier * kPaceTolerancePercent &&
+         std::abs(after - before) * 100 <= before * kPaceTolerancePercent;
+}
+
+// The ventricular calls that noise deformed at the rhythm's pace are written normal: they leave
+// their classes for the collecting normal class, the way a mixed class's normal calls are filed
+// aside, so that no class's kind changes with them.
+void EngineTemplates::RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats) {
+  std::vector<int32_t>& aside = List(kArtefact, 0);
+  bool moved_any = false;
+  for (int cls = 0; cls < kClasses; ++cls) {
+    std::vector<int32_t>& list = List(kVentricular, cls);
+    if (list.empty()) continue;
+    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
+      return !(beats.GetAt(i).beat_class == kClassVentricular && !beats.IsNoise(i) &&
+               OnTimeCallDeformedByNoise(beats, i));
+    });
+    for (auto it = from; it != list.end(); ++it) {
+      TemplateStats& s = Stats(kVentricular, cls);
+      TemplateStats& a = Stats(kArtefact, 0);
+      const uint8_t called = beats.ShapeFit(*it).called;
+      int32_t TemplateStats::*count = called == kClassNormal     ? &TemplateStats::normal
+                                      : called == kClassArtefact ? &TemplateStats::artefact
+                                                                 : &TemplateStats::ventricular;
+      s.*count = std::max(0, s.*count - 1);
+      a.*count += 1;
+      beats.SetClass(*it, kClassNormal);
+      moved_any = true;
+    }
+    aside.insert(aside.end(), from, list.end());
+    list.erase(from, list.end());
+  }
+  if (moved_any) RemoveEmptyClasses(kVentricular, false);
+}
+
 // The normal calls of the normal classes for which move(index) holds go to a new ventricular class,
 // and so do those a mixed class turned ventricular filed aside (FileAsideNormalCalls): a run's beat
 // called normal beside a ventricular call of its shape is no less a run's beat.

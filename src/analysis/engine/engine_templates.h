@@ -79,6 +79,7 @@ class EngineTemplates {
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
   void RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats);
+  void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);
   std::vector<int32_t> TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
                                                           const std::vector<bool>& take);

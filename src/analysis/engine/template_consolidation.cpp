@@ -121,6 +121,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RelabelNormalCallsGoingOnARun(beats_);
   t.RelabelQuickRunsAroundVentricularCalls(beats_);
   t.RelabelNormalCallsInsideAnEscapeRhythm(beats_);
+  t.RelabelOnTimeCallsDeformedByNoise(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);

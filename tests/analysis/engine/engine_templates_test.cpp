@@ -1481,3 +1481,50 @@ TEST(EngineTemplates, LowerEntriesAboveMovesTheListTailsOfEveryFamily) {
   EXPECT_EQ(t.List(kV, 999), (std::vector<int32_t>{2, 6}));
   EXPECT_EQ(t.List(kA, 4), (std::vector<int32_t>{3, 4}));
 }
+
+// A ventricular call among sinus beats 100 samples apart, filed in a ventricular class of its own:
+// at the rhythm's pace, rough on both leads and unlike the learned shape on both (r under 0.35),
+// noise deformed a conducted beat and it is written normal, filed aside; early, followed by a
+// pause, clean on a lead or keeping some of the shape, it stays ventricular.
+TEST(EngineTemplates, AnOnTimeCallDeformedByNoiseIsNormal) {
+  struct Case {
+    const char* name;
+    int32_t coupling;
+    int32_t following;
+    bool rough;
+    int16_t fit;  // squared correlation x 10000 on the better lead
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"on time, rough, unlike", 100, 100, true, 500, kNormal},
+      {"within a fifth of the pace", 82, 98, true, 500, kNormal},
+      {"early", 75, 125, true, 500, kVentricular},
+      {"followed by a pause", 100, 125, true, 500, kVentricular},
+      {"a lead free of noise", 100, 100, false, 500, kVentricular},
+      {"some of the shape kept", 100, 100, true, 1300, kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    int32_t at = 0;
+    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
+    const int32_t call = beats.GetSize();
+    beats.Append({at += c.coupling, kVentricular});
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, 30, false};
+    fit.rough_on_both = c.rough;
+    fit.called = kVentricular;
+    beats.SetShapeFit(call, fit);
+    beats.Append({at += c.following, kNormal});
+    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
+    Fill(t, kN, 0, 0, call, {call, 0, 0, 0, 0});
+    Fill(t, kV, 0, call, 1, {0, 1, 0, 0, 0});
+    Fill(t, kN, 1, call + 1, 11, {11, 0, 0, 0, 0});
+
+    t.RelabelOnTimeCallsDeformedByNoise(beats);
+    EXPECT_EQ(beats.GetAt(call).beat_class, c.after);
+    EXPECT_EQ(t.List(kV, 0).empty(), c.after == kNormal);
+    EXPECT_EQ(t.List(kA, 0) == std::vector<int32_t>{call}, c.after == kNormal);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
