@@ -21,6 +21,15 @@ namespace {
 
 const std::filesystem::path kStartsMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
 
+// The detection within the scoring's match window of a position, or none.
+const testsupport::MitDetection* DetectionNear(const MitWholeAnalysis& result, int32_t position) {
+  const auto hit = std::find_if(
+      result.detections.begin(), result.detections.end(), [&](const testsupport::MitDetection& d) {
+        return std::abs(d.position - position) <= testsupport::kMitMatchWindowSamples;
+      });
+  return hit == result.detections.end() ? nullptr : &*hit;
+}
+
 // The same heart from another phase of the 125 Hz grid: a record with its first n source samples
 // left out, n = 0..8, through the whole analysis. No start may find a tachycardia the reference
 // does not have, and no start may detect or call ventricular or supraventricular beats more than
@@ -656,11 +665,8 @@ TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
             testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kVentricular)
           continue;
         ++run_beats;
-        const bool detected = std::any_of(
-            result.detections.begin(), result.detections.end(), [&](const testsupport::MitDetection& d) {
-              return std::abs(d.position - r.position) <= testsupport::kMitMatchWindowSamples;
-            });
-        EXPECT_TRUE(detected) << "ventricular beat at " << r.position / static_cast<double>(kRate) << " s";
+        EXPECT_NE(DetectionNear(result, r.position), nullptr)
+            << "ventricular beat at " << r.position / static_cast<double>(kRate) << " s";
       }
       EXPECT_EQ(run_beats, 3);
     }
@@ -990,7 +996,6 @@ TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminyintervals");
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1003,10 +1008,8 @@ TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
         folder);
     for (const double seconds : {777.51, 782.96, 812.50, 813.88, 815.37}) {
       const auto at = static_cast<int32_t>(seconds * 125);
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - at) <= kMatch; });
-      ASSERT_NE(hit, result.detections.end()) << "PVC at " << seconds << " s";
+      const testsupport::MitDetection* hit = DetectionNear(result, at);
+      ASSERT_NE(hit, nullptr) << "PVC at " << seconds << " s";
       EXPECT_EQ(hit->beat_class, 15) << "PVC at " << seconds << " s";
     }
   }
@@ -1022,7 +1025,6 @@ TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
   const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
   const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106couplet");
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1035,10 +1037,8 @@ TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
         folder);
     for (const double seconds : {870.53, 1702.29}) {
       const auto at = static_cast<int32_t>(seconds * 125);
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - at) <= kMatch; });
-      ASSERT_NE(hit, result.detections.end()) << "couplet at " << seconds << " s";
+      const testsupport::MitDetection* hit = DetectionNear(result, at);
+      ASSERT_NE(hit, nullptr) << "couplet at " << seconds << " s";
       EXPECT_EQ(hit->beat_class, 15) << "couplet at " << seconds << " s";
     }
   }
@@ -1056,7 +1056,6 @@ TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207escape");
   constexpr int32_t kFrom = 1725 * 125;
   constexpr int32_t kTo = 1740 * 125;
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1071,10 +1070,8 @@ TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
     for (const testsupport::MitReference& r : recording.references) {
       if (r.label != 'E' || r.position < kFrom || r.position > kTo) continue;
       ++escape_beats;
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
-      ASSERT_NE(hit, result.detections.end()) << "escape beat at " << r.position / 125.0 << " s";
+      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
+      ASSERT_NE(hit, nullptr) << "escape beat at " << r.position / 125.0 << " s";
       EXPECT_EQ(hit->beat_class, 15) << "escape beat at " << r.position / 125.0 << " s";
     }
     EXPECT_GE(escape_beats, 10);
@@ -1113,7 +1110,6 @@ TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201small");
   constexpr int32_t kFrom = 470 * 125;
   constexpr int32_t kTo = 510 * 125;
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1129,10 +1125,8 @@ TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
     for (const testsupport::MitReference& r : recording.references) {
       if ((r.label != 'a' && r.label != 'A') || r.position < kFrom || r.position > kTo) continue;
       ++atrial;
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
-      if (hit != result.detections.end() && hit->beat_class == 15) ++called_ventricular;
+      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
+      if (hit != nullptr && hit->beat_class == 15) ++called_ventricular;
     }
     EXPECT_GE(atrial, 8);
     EXPECT_LE(called_ventricular, 1);
@@ -1151,7 +1145,6 @@ TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201near");
   constexpr int32_t kFrom = 1686 * 125;
   constexpr int32_t kTo = 1689 * 125;
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1166,10 +1159,8 @@ TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
     for (const testsupport::MitReference& r : recording.references) {
       if (r.label != 'a' || r.position < kFrom || r.position > kTo) continue;
       ++aberrated;
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
-      ASSERT_NE(hit, result.detections.end()) << "aberrated beat at " << r.position / 125.0 << " s";
+      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
+      ASSERT_NE(hit, nullptr) << "aberrated beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "aberrated beat at " << r.position / 125.0 << " s";
     }
     EXPECT_GE(aberrated, 1);
@@ -1187,7 +1178,6 @@ TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223noisy");
   constexpr int32_t kFrom = 755 * 125;
   constexpr int32_t kTo = 760 * 125;
-  constexpr int32_t kMatch = 18;  // 150 ms at 125 Hz
   struct Case {
     int start;
     bool noisy;
@@ -1202,10 +1192,8 @@ TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
     for (const testsupport::MitReference& r : recording.references) {
       if ((r.label != 'N' && r.label != '.') || r.position < kFrom || r.position > kTo) continue;
       ++normal;
-      const auto hit = std::find_if(
-          result.detections.begin(), result.detections.end(),
-          [&](const testsupport::MitDetection& d) { return std::abs(d.position - r.position) <= kMatch; });
-      ASSERT_NE(hit, result.detections.end()) << "normal beat at " << r.position / 125.0 << " s";
+      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
+      ASSERT_NE(hit, nullptr) << "normal beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "normal beat at " << r.position / 125.0 << " s";
     }
     EXPECT_GE(normal, 4);
