@@ -1528,4 +1528,42 @@ TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
   }
 }
 
+// Two complexes under 300 ms apart are not both beats. In 106 at 15:00 a twitch on the first lead
+// came 216 ms before a normal beat and was called ventricular; the normal beat, measured premature
+// against it and unlike on the noisy second lead, was called ventricular too though its first lead
+// followed the learned shape closely (r 0.98-1.0), at 7 of 9 starts. 203 at 6:34 the same at start 2.
+// It stays normal; a couplet's second beat 280 ms after the first (203 at 24:19), loosely like the
+// shape (r 0.97) and larger on both leads, stays ventricular.
+TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the reference beat's time
+    int start;
+    bool noisy;
+    bool ventricular;
+  };
+  const Case kCases[] = {
+      {"106", 900170, 1, false, false}, {"106", 900170, 7, false, false}, {"106", 900170, 0, true, false},
+      {"203", 393830, 2, false, false}, {"203", 1459270, 8, false, true},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsontheheels");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, start " << c.start
+                                    << (c.noisy ? ", noise" : ""));
+    const std::string name = c.name;
+    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
+      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
+    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
+    const MitWholeAnalysis result = RunMitWholeAnalysis(
+        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
+        folder);
+    const int32_t at = c.ms * testsupport::kSampleRateHz / 1000;
+    const testsupport::MitDetection* hit = DetectionNear(result, at);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->beat_class == 15, c.ventricular) << "class " << int{hit->beat_class};
+  }
+}
+
 }  // namespace coretest

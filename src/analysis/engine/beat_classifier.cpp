@@ -1068,6 +1068,20 @@ bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int1
   return 100 * std::max(relative[0], relative[1]) < kAxisKept * std::min(relative[0], relative[1]);
 }
 
+// Two complexes under 300 ms apart are not both beats. A V call from the undecided group so soon
+// after a V call, following the learned shape closely on a lead (r 0.98 or more), is the normal beat
+// and the call before it the artefact: its prematurity was measured from that artefact (106, 203 in
+// noise). No ventricular beat of a run fits the normal shape so closely. It is written normal.
+bool LikeTheShapeRightAfterAVentricularCall(const ClassifierDecision& decision, int16_t last_result) {
+  constexpr int32_t kTooSoonMs = 300;
+  constexpr int32_t kClosely = RSquared(98);
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || decision.group != 2 || last_result != kResultVentricular)
+    return false;
+  if (f.coupling_ms <= 0 || f.coupling_ms >= kTooSoonMs) return false;
+  return f.correlation[0] >= kClosely || f.correlation[1] >= kClosely;
+}
+
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1140,7 +1154,8 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   tall_in_noise_ = TallBeatCalledArtefact(decision);
   tall_and_unlike_ = TallAndUnlikeOnTheOtherLead(decision);
   written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
-                    NearTheShapeSizeAndAxisOutsideARun(decision, last_result_);
+                    NearTheShapeSizeAndAxisOutsideARun(decision, last_result_) ||
+                    LikeTheShapeRightAfterAVentricularCall(decision, last_result_);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;
