@@ -127,6 +127,13 @@ void ExpectTheVoteWrites(EngineTemplates& t, EngineBeatList& beats, int32_t beat
   ExpectEachBeatFiledByItsCall(t, beats);
 }
 
+// The same, with `other_ventricular` ventricular beats in the list besides that beat.
+void ExpectTheVoteWrites(EngineTemplates& t, EngineBeatList& beats, int32_t beat, uint8_t after,
+                         int32_t other_ventricular) {
+  ExpectTheVoteWrites(t, beats, beat, after);
+  EXPECT_EQ(beats.Count(kVentricular), (after == kVentricular ? 1 : 0) + other_ventricular);
+}
+
 }  // namespace
 
 TEST(EngineTemplates, MergedClassesCloseTheirGapAndTheCollectingClassFollows) {
@@ -588,8 +595,7 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     rhythm.AddSinus(19);
     FileAllInTheNormalClass(t, beats);
 
-    ExpectTheVoteWrites(t, beats, early, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
@@ -650,8 +656,7 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     for (int i = 0; i < 20; ++i) rhythm.Add(pace(i), kNormal);
     CountEachClassByItsCalls(t, beats);
 
-    ExpectTheVoteWrites(t, beats, early, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.couplet ? 1 : 0));
+    ExpectTheVoteWrites(t, beats, early, c.after, c.couplet ? 1 : 0);
   }
 }
 
@@ -695,8 +700,7 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     rhythm.AddSinus(20);
     FileAllInTheNormalClass(t, beats);
 
-    ExpectTheVoteWrites(t, beats, early, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
@@ -744,8 +748,7 @@ TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
     rhythm.AddSinus(20);
     CountEachClassByItsCalls(t, beats);
 
-    ExpectTheVoteWrites(t, beats, pvc, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.bigeminy ? 2 : 0));
+    ExpectTheVoteWrites(t, beats, pvc, c.after, c.bigeminy ? 2 : 0);
   }
 }
 
@@ -789,8 +792,7 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     rhythm.AddSinus(20);
     FileAllInTheNormalClass(t, beats);
 
-    ExpectTheVoteWrites(t, beats, early, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
