@@ -71,6 +71,31 @@ class Rhythm {
   int32_t at_ = 0;
 };
 
+// Sinus beats 100 samples apart around one beat: `sinus_before` of them, normal calls at the
+// intervals `before`, the beat `coupling` later with its call and shape fit, normal calls at the
+// intervals `after`, then `sinus_after` sinus beats.
+struct AroundOneBeat {
+  int sinus_before = 20;
+  std::vector<int32_t> before;
+  int32_t coupling = 100;
+  uint8_t call = kNormal;
+  EngineBeatList::ShapeFitOfBeat fit;
+  std::vector<int32_t> after;
+  int sinus_after = 20;
+};
+
+// Lays the rhythm without filing it; returns the beat's index.
+int32_t Lay(EngineBeatList& beats, const AroundOneBeat& rhythm_around) {
+  Rhythm rhythm(beats);
+  rhythm.AddSinus(rhythm_around.sinus_before);
+  for (const int32_t step : rhythm_around.before) rhythm.Add(step, kNormal);
+  const int32_t beat = rhythm.Add(rhythm_around.coupling, rhythm_around.call);
+  beats.SetShapeFit(beat, rhythm_around.fit);
+  for (const int32_t step : rhythm_around.after) rhythm.Add(step, kNormal);
+  rhythm.AddSinus(rhythm_around.sinus_after);
+  return beat;
+}
+
 // Counts each class's beats by their calls, as the vote reads them.
 void CountEachClassByItsCalls(EngineTemplates& t, const EngineBeatList& beats) {
   for (int family : {kN, kV, kA}) {
@@ -584,15 +609,12 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    Rhythm rhythm(beats);
-    rhythm.AddSinus(20);
-    const int32_t early = rhythm.Add(c.coupling, c.call);
     EngineBeatList::ShapeFitOfBeat fit{c.fit};
     fit.quiet = false;
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    rhythm.Add(c.following, kNormal);
-    rhythm.AddSinus(19);
+    const int32_t early =
+        Lay(beats,
+            {.coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.following}, .sinus_after = 19});
     FileAllInTheNormalClass(t, beats);
 
     ExpectTheVoteWrites(t, beats, early, c.after, 0);
@@ -689,15 +711,10 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    Rhythm rhythm(beats);
-    rhythm.AddSinus(20);
-    const int32_t early = rhythm.Add(c.coupling, c.call);
     EngineBeatList::ShapeFitOfBeat fit{9300, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    rhythm.Add(c.following, kNormal);
-    rhythm.Add(c.resumed, kNormal);
-    rhythm.AddSinus(20);
+    const int32_t early =
+        Lay(beats, {.coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.following, c.resumed}});
     FileAllInTheNormalClass(t, beats);
 
     ExpectTheVoteWrites(t, beats, early, c.after, 0);
@@ -781,15 +798,11 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    Rhythm rhythm(beats);
-    rhythm.AddSinus(20);
-    rhythm.Add(c.preceding, kNormal);
-    const int32_t early = rhythm.Add(c.coupling, c.call);
     EngineBeatList::ShapeFitOfBeat fit{8100, c.root_sum, true, c.faint};
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    rhythm.Add(c.coupling, kNormal);
-    rhythm.AddSinus(20);
+    const int32_t early = Lay(
+        beats,
+        {.before = {c.preceding}, .coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.coupling}});
     FileAllInTheNormalClass(t, beats);
 
     ExpectTheVoteWrites(t, beats, early, c.after, 0);
@@ -1445,15 +1458,15 @@ TEST(EngineTemplates, AnOnTimeCallDeformedByNoiseIsNormal) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    Rhythm rhythm(beats);
-    rhythm.AddSinus(10);
-    const int32_t call = rhythm.Add(c.coupling, kVentricular);
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 30, false};
     fit.rough_on_both = c.rough;
     fit.called = kVentricular;
-    beats.SetShapeFit(call, fit);
-    rhythm.Add(c.following, kNormal);
-    rhythm.AddSinus(10);
+    const int32_t call = Lay(beats, {.sinus_before = 10,
+                                     .coupling = c.coupling,
+                                     .call = kVentricular,
+                                     .fit = fit,
+                                     .after = {c.following},
+                                     .sinus_after = 10});
     Fill(t, kN, 0, 0, call, {call, 0, 0, 0, 0});
     Fill(t, kV, 0, call, 1, {0, 1, 0, 0, 0});
     Fill(t, kN, 1, call + 1, 11, {11, 0, 0, 0, 0});
