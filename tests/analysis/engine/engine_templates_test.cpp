@@ -39,6 +39,96 @@ void FileAllInTheNormalClass(EngineTemplates& t, const EngineBeatList& beats) {
   t.Stats(kN, 0).normal = beats.GetSize() - t.Stats(kN, 0).ventricular;
 }
 
+// The family a beat written with this call is filed in.
+int FamilyOfCall(uint8_t call) { return call == kNormal ? kN : call == kVentricular ? kV : kA; }
+
+// Lays beats one interval after another; given the templates, it files each beat as it lays it.
+class Rhythm {
+ public:
+  explicit Rhythm(EngineBeatList& beats) : beats_(beats) {}
+  Rhythm(EngineBeatList& beats, EngineTemplates& t) : beats_(beats), t_(&t) {}
+
+  // A beat `step` after the last, filed in the first class of its call's family; returns its index.
+  int32_t Add(int32_t step, uint8_t call) { return Add(step, call, FamilyOfCall(call), 0); }
+
+  // A beat `step` after the last, filed in class cls of family; returns its index.
+  int32_t Add(int32_t step, uint8_t call, int family, int cls = 0) {
+    const int32_t index = beats_.GetSize();
+    at_ += step;
+    if (t_ != nullptr) t_->List(family, cls).push_back(index);
+    beats_.Append({at_, call});
+    return index;
+  }
+
+  // `count` normal calls at the normal pace of 100 samples.
+  void AddSinus(int count) {
+    for (int i = 0; i < count; ++i) Add(100, kNormal);
+  }
+
+ private:
+  EngineBeatList& beats_;
+  EngineTemplates* t_ = nullptr;
+  int32_t at_ = 0;
+};
+
+// Sinus beats 100 samples apart around one beat: `sinus_before` of them, normal calls at the
+// intervals `before`, the beat `coupling` later with its call and shape fit, normal calls at the
+// intervals `after`, then `sinus_after` sinus beats.
+struct AroundOneBeat {
+  int sinus_before = 20;
+  std::vector<int32_t> before;
+  int32_t coupling = 100;
+  uint8_t call = kNormal;
+  EngineBeatList::ShapeFitOfBeat fit;
+  std::vector<int32_t> after;
+  int sinus_after = 20;
+};
+
+// Lays the rhythm without filing it; returns the beat's index.
+int32_t Lay(EngineBeatList& beats, const AroundOneBeat& rhythm_around) {
+  Rhythm rhythm(beats);
+  rhythm.AddSinus(rhythm_around.sinus_before);
+  for (const int32_t step : rhythm_around.before) rhythm.Add(step, kNormal);
+  const int32_t beat = rhythm.Add(rhythm_around.coupling, rhythm_around.call);
+  beats.SetShapeFit(beat, rhythm_around.fit);
+  for (const int32_t step : rhythm_around.after) rhythm.Add(step, kNormal);
+  rhythm.AddSinus(rhythm_around.sinus_after);
+  return beat;
+}
+
+// Counts each class's beats by their calls, as the vote reads them.
+void CountEachClassByItsCalls(EngineTemplates& t, const EngineBeatList& beats) {
+  for (int family : {kN, kV, kA}) {
+    for (int cls = 0; cls < EngineTemplates::kClasses; ++cls) {
+      TemplateStats& stats = t.Stats(family, cls);
+      for (const int32_t index : t.List(family, cls)) {
+        const uint8_t call = beats.GetAt(index).beat_class;
+        ++(call == kNormal ? stats.normal : call == kVentricular ? stats.ventricular : stats.artefact);
+      }
+    }
+  }
+}
+
+// The family whose classes hold the beat (0 where none does).
+int FamilyFiledIn(const EngineTemplates& t, int32_t beat) {
+  int filed_in = 0;
+  for (const int family : {kN, kV, kA})
+    for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
+      for (const int32_t index : t.List(family, cls))
+        if (index == beat) filed_in = family;
+  return filed_in;
+}
+
+// The beats' calls as letters: N, V or A.
+std::string Letters(const EngineBeatList& beats, const std::vector<int32_t>& indices) {
+  std::string letters;
+  for (const int32_t index : indices) {
+    const uint8_t call = beats.GetAt(index).beat_class;
+    letters += call == kNormal ? 'N' : call == kVentricular ? 'V' : 'A';
+  }
+  return letters;
+}
+
 std::vector<size_t> Sizes(const EngineTemplates& t, int family) {
   std::vector<size_t> sizes;
   for (int i = 0; i < EngineTemplates::kClasses && !t.List(family, i).empty(); ++i)
@@ -52,6 +142,21 @@ void ExpectEachBeatFiledByItsCall(const EngineTemplates& t, const EngineBeatList
     for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
       for (const int32_t index : t.List(family, cls))
         EXPECT_EQ(family, beats.GetAt(index).beat_class == kNormal ? kN : kV) << "beat " << index;
+}
+
+// The vote of every class's majority writes the beat as `after` and leaves each beat filed by its
+// call.
+void ExpectTheVoteWrites(EngineTemplates& t, EngineBeatList& beats, int32_t beat, uint8_t after) {
+  t.RelabelClassesByMajority(beats, true);
+  EXPECT_EQ(beats.GetAt(beat).beat_class, after);
+  ExpectEachBeatFiledByItsCall(t, beats);
+}
+
+// The same, with `other_ventricular` ventricular beats in the list besides that beat.
+void ExpectTheVoteWrites(EngineTemplates& t, EngineBeatList& beats, int32_t beat, uint8_t after,
+                         int32_t other_ventricular) {
+  ExpectTheVoteWrites(t, beats, beat, after);
+  EXPECT_EQ(beats.Count(kVentricular), (after == kVentricular ? 1 : 0) + other_ventricular);
 }
 
 }  // namespace
@@ -215,11 +320,8 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
-    int32_t at = 0;
-    for (int i = 0; i < 11; ++i) {
-      at += i == 6 ? c.gap : 100;
-      beats.Append({at, i < 7 ? kNormal : kVentricular});
-    }
+    Rhythm rhythm(beats);
+    for (int i = 0; i < 11; ++i) rhythm.Add(i == 6 ? c.gap : 100, i < 7 ? kNormal : kVentricular);
     EngineTemplates t;
     const int fusion_first = c.fifth_in_class ? 5 : 6;
     Fill(t, kN, 0, 0, fusion_first, {fusion_first, 0, 0, 0, 0});
@@ -231,12 +333,7 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesANormalCallOnTimeBeforeARun
     EXPECT_EQ(beats.GetAt(6).beat_class, c.sixth_after);
     for (int i = 7; i < 11; ++i) EXPECT_EQ(beats.GetAt(i).beat_class, kVentricular) << i;
     // The beat is filed in a class of its kind.
-    int filed_in = 0;
-    for (const int family : {kN, kV})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          if (index == 6) filed_in = family;
-    EXPECT_EQ(filed_in, c.sixth_after == kNormal ? kN : kV);
+    EXPECT_EQ(FamilyFiledIn(t, 6), c.sixth_after == kNormal ? kN : kV);
   }
 }
 
@@ -278,25 +375,21 @@ TEST(EngineTemplates, AClearVentricularMajorityLeavesAFaintCallInNoise) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
-    int32_t at = 0;
-    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
-    const int32_t first = beats.GetSize();
-    beats.Append({at += 60, kVentricular});
-    beats.Append({at += c.coupling, c.call});
-    beats.Append({at += c.following, kVentricular});
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(10);
+    const int32_t first = rhythm.Add(60, kVentricular);
+    rhythm.Add(c.coupling, c.call, kV);
+    rhythm.Add(c.following, kVentricular);
     EngineBeatList::ShapeFitOfBeat fit;
     fit.faint = c.faint;
     fit.quiet = c.quiet;
     fit.root_sum = c.root_sum;
     fit.close_beside_noise = c.close_beside_noise;
     beats.SetShapeFit(first + 1, fit);
-    for (int i = 0; i < 10; ++i) beats.Append({at += i == 0 ? 150 : 100, kNormal});
-    EngineTemplates t;
-    for (int32_t i = 0; i < beats.GetSize(); ++i)
-      if (i < first || i > first + 2) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = beats.GetSize() - 3;
-    const bool normal_call = c.call == kNormal;
-    Fill(t, kV, 0, first, 3, {normal_call ? 1 : 0, 2, normal_call ? 0 : 1, 0, 0});
+    rhythm.Add(150, kNormal);
+    rhythm.AddSinus(9);
+    CountEachClassByItsCalls(t, beats);
     t.RelabelClassesByMajority(beats, true);
     t.CollectArtefactClasses();
     t.ChooseCollectingClass(beats);
@@ -394,28 +487,25 @@ TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall)
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
-    int32_t at = 0;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    const std::vector<int32_t> mixed = {10, 15, 20, 25, 30};
     for (int i = 0; i < 40; ++i) {
-      at += i == 20 ? c.coupling : i == 21 ? 140 : 100;
-      beats.Append({at, i == 20 || i == 25 ? kVentricular : kNormal});
+      const bool in_mixed = std::find(mixed.begin(), mixed.end(), i) != mixed.end();
+      rhythm.Add(i == 20   ? c.coupling
+                 : i == 21 ? 140
+                           : 100,
+                 i == 20 || i == 25 ? kVentricular : kNormal, kN, in_mixed ? 1 : 0);
     }
     EngineBeatList::ShapeFitOfBeat fit;
     fit.faint = c.faint;
     fit.axis_turned = c.axis_turned;
     fit.root_sum = c.root_sum;
     beats.SetShapeFit(20, fit);
-    EngineTemplates t;
-    const std::vector<int32_t> mixed = {10, 15, 20, 25, 30};
-    for (int32_t i = 0; i < beats.GetSize(); ++i)
-      if (std::find(mixed.begin(), mixed.end(), i) == mixed.end()) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = beats.GetSize() - 5;
-    t.List(kN, 1) = mixed;
-    t.Stats(kN, 1) = {3, 2, 0, 0, 0};
-    t.RelabelClassesByMajority(beats, true);
+    CountEachClassByItsCalls(t, beats);
 
-    EXPECT_EQ(beats.GetAt(20).beat_class, c.after);
+    ExpectTheVoteWrites(t, beats, 20, c.after);
     EXPECT_EQ(beats.GetAt(25).beat_class, kNormal);
-    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -459,27 +549,20 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
+    Rhythm rhythm(beats, t);
     std::vector<int32_t> small;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class, int family, int cls) {
-      at += step;
-      t.List(family, cls).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 30; ++i) add(100, kNormal, kN, 0);
-    add(60, kVentricular, kV, 0);
+    rhythm.AddSinus(30);
+    rhythm.Add(60, kVentricular);
     for (int i = 0; i < 5; ++i) {
-      small.push_back(beats.GetSize());
-      add(c.coupling, kNormal, c.small_family, c.small_class);
+      small.push_back(rhythm.Add(c.coupling, kNormal, c.small_family, c.small_class));
       EngineBeatList::ShapeFitOfBeat fit;
       fit.axis_turned = c.turned;
       beats.SetShapeFit(small.back(), fit);
-      add(c.following, kVentricular, kV, 0);
+      rhythm.Add(c.following, kVentricular);
     }
-    for (int i = 0; i < 5; ++i) add(i == 0 ? 150 : 100, kNormal, kN, 0);
-    for (int cls : {0, 1}) t.Stats(kN, cls).normal = static_cast<int32_t>(t.List(kN, cls).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
-    t.Stats(kA, 0).normal = static_cast<int32_t>(t.List(kA, 0).size());
+    rhythm.Add(150, kNormal);
+    rhythm.AddSinus(4);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelClassesInsideVentricularRuns(beats);
@@ -526,22 +609,15 @@ TEST(EngineTemplates, AnEarlyBeatOfLooseFitFollowedByACompensatoryPauseIsVentric
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    const int32_t early = beats.GetSize();
-    beats.Append({at += c.coupling, c.call});
     EngineBeatList::ShapeFitOfBeat fit{c.fit};
     fit.quiet = false;
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    at += c.following - 100;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early =
+        Lay(beats,
+            {.coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.following}, .sinus_after = 19});
     FileAllInTheNormalClass(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
@@ -590,30 +666,19 @@ TEST(EngineTemplates, APrematureBeatWithATurnedAxisIsVentricularWithoutAFullPaus
     EngineTemplates t;
     const std::array<int32_t, 3> irregular{70, 100, 130};
     const auto pace = [&](int i) { return c.irregular ? irregular.at(static_cast<size_t>(i % 3)) : 100; };
-    int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += pace(i), kNormal});
-    beats.Append({at += c.preceding, kNormal});
-    const int32_t early = beats.GetSize();
-    beats.Append({at += c.coupling, kNormal});
+    Rhythm rhythm(beats, t);
+    for (int i = 0; i < 20; ++i) rhythm.Add(pace(i), kNormal);
+    rhythm.Add(c.preceding, kNormal);
+    const int32_t early = rhythm.Add(c.coupling, kNormal);
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
     fit.axis_turned_far = c.turned_far;
     beats.SetShapeFit(early, fit);
-    const int32_t next = beats.GetSize();
-    beats.Append({at += c.following, c.couplet ? kVentricular : kNormal});
-    for (int i = 0; i < 20; ++i) beats.Append({at += pace(i), kNormal});
-    for (int32_t i = 0; i < beats.GetSize(); ++i)
-      if (i != next || !c.couplet) t.List(kN, 0).push_back(i);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    if (c.couplet) {
-      t.List(kV, 0).push_back(next);
-      t.Stats(kV, 0).ventricular = 1;
-    }
+    rhythm.Add(c.following, c.couplet ? kVentricular : kNormal);  // a couplet's call in a class of its own
+    for (int i = 0; i < 20; ++i) rhythm.Add(pace(i), kNormal);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.couplet ? 1 : 0));
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, early, c.after, c.couplet ? 1 : 0);
   }
 }
 
@@ -646,22 +711,13 @@ TEST(EngineTemplates, ATurnedCallBeforeAFullPauseKeepsItsCallAmongNormalBeats) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    const int32_t early = beats.GetSize();
-    beats.Append({at += c.coupling, c.call});
     EngineBeatList::ShapeFitOfBeat fit{9300, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    beats.Append({at += c.following, kNormal});
-    beats.Append({at += c.resumed, kNormal});
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early =
+        Lay(beats, {.coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.following, c.resumed}});
     FileAllInTheNormalClass(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
@@ -696,30 +752,20 @@ TEST(EngineTemplates, ACallOfASteadyBigeminyKeepsItsCallInANormalClass) {
     EngineBeatList beats;
     EngineTemplates t;
     const uint8_t around = c.bigeminy ? kVentricular : kNormal;
-    int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    beats.Append({at += 45, around});
-    beats.Append({at += c.first_pause, kNormal});
-    const int32_t pvc = beats.GetSize();
-    beats.Append({at += c.coupling, kVentricular});
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(45, around);
+    rhythm.Add(c.first_pause, kNormal);
+    const int32_t pvc = rhythm.Add(c.coupling, kVentricular, kN);
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 170, c.quiet};
     beats.SetShapeFit(pvc, fit);
-    beats.Append({at += c.pause, kNormal});
-    beats.Append({at += c.next_coupling, around});
-    beats.Append({at += 120, kNormal});
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    for (int32_t i = 0; i < beats.GetSize(); ++i) {
-      const bool other_pvc = i != pvc && beats.GetAt(i).beat_class == kVentricular;
-      t.List(other_pvc ? kV : kN, 0).push_back(i);
-    }
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
-    t.Stats(kN, 0).ventricular = 1;
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.Add(c.pause, kNormal);
+    rhythm.Add(c.next_coupling, around);
+    rhythm.Add(120, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(pvc).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + (c.bigeminy ? 2 : 0));
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, pvc, c.after, c.bigeminy ? 2 : 0);
   }
 }
 
@@ -752,22 +798,14 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
-    beats.Append({at += c.preceding, kNormal});
-    const int32_t early = beats.GetSize();
-    beats.Append({at += c.coupling, c.call});
     EngineBeatList::ShapeFitOfBeat fit{8100, c.root_sum, true, c.faint};
     fit.axis_turned = c.axis_turned;
-    beats.SetShapeFit(early, fit);
-    beats.Append({at += c.coupling, kNormal});
-    for (int i = 0; i < 20; ++i) beats.Append({at += 100, kNormal});
+    const int32_t early = Lay(
+        beats,
+        {.before = {c.preceding}, .coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.coupling}});
     FileAllInTheNormalClass(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(early).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), c.after == kVentricular ? 1 : 0);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
 }
 
@@ -795,29 +833,19 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t call, int family) {
-      at += step;
-      t.List(family, 0).push_back(beats.GetSize());
-      beats.Append({at, call});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
-    add(60, kVentricular, kV);
-    const int32_t run_beat = beats.GetSize();
-    add(60, kVentricular, kN);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(60, kVentricular);
+    const int32_t run_beat = rhythm.Add(60, kVentricular, kN);
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
     fit.axis_turned = c.axis_turned;
     beats.SetShapeFit(run_beat, fit);
-    if (!c.last) add(60, kVentricular, kV);
-    add(160, kNormal, kN);
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size()) - 1;
-    t.Stats(kN, 0).ventricular = 1;
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    if (!c.last) rhythm.Add(60, kVentricular);
+    rhythm.Add(160, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(run_beat).beat_class, c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, run_beat, c.after);
   }
 }
 
@@ -842,27 +870,18 @@ TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t call, int family) {
-      at += step;
-      t.List(family, 0).push_back(beats.GetSize());
-      beats.Append({at, call});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
-    add(60, kVentricular, kV);
-    const int32_t beat = beats.GetSize();
-    add(60, kNormal, kN);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(60, kVentricular);
+    const int32_t beat = rhythm.Add(60, kNormal);
     EngineBeatList::ShapeFitOfBeat fit{8400, 150, true, c.faint};
     fit.axis_turned = c.axis_turned;
     beats.SetShapeFit(beat, fit);
-    add(140, kNormal, kN);
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.Add(140, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(beat).beat_class, c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, beat, c.after);
   }
 }
 
@@ -892,23 +911,16 @@ TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
     std::vector<int32_t> stretch;
     for (const int32_t interval : c.intervals) {
       const bool ventricular = c.first_called_ventricular && stretch.empty();
-      stretch.push_back(beats.GetSize());
-      add(interval, ventricular ? kVentricular : kNormal);
+      stretch.push_back(rhythm.Add(interval, ventricular ? kVentricular : kNormal));
       beats.SetShapeFit(stretch.back(), c.fit);
     }
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelFastRunsOfUnlikeBeats(beats);
@@ -944,25 +956,17 @@ TEST(EngineTemplates, EverySecondBeatOfABigeminyByItsIntervalsIsVentricular) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
     const int32_t middle = beats.GetSize() + 2;
     for (const int32_t coupling : {60, c.coupling, c.next_coupling}) {
-      add(coupling, kNormal);
-      beats.SetShapeFit(beats.GetSize() - 1, c.fit);
-      add(180 - coupling, kNormal);
+      beats.SetShapeFit(rhythm.Add(coupling, kNormal), c.fit);
+      rhythm.Add(180 - coupling, kNormal);
     }
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectTheVoteWrites(t, beats, middle, c.after);
   }
 }
 
@@ -994,29 +998,20 @@ TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    add(c.preceding, kNormal);
-    const int32_t first = beats.GetSize();
-    add(c.coupling, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(c.preceding, kNormal);
+    const int32_t first = rhythm.Add(c.coupling, kNormal);
     EngineBeatList::ShapeFitOfBeat fit{9500, 170, c.quiet, c.faint};
     fit.far_on_a_telling_lead = c.far;
     beats.SetShapeFit(first, fit);
-    add(c.second, kVentricular);
-    add(200 - c.coupling - c.second + 100, kNormal);
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.Add(c.second, kVentricular);
+    rhythm.Add(200 - c.coupling - c.second + 100, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
-    t.RelabelClassesByMajority(beats, true);
-    EXPECT_EQ(beats.GetAt(first).beat_class, c.after);
+    ExpectTheVoteWrites(t, beats, first, c.after);
     EXPECT_EQ(beats.GetAt(first + 1).beat_class, kVentricular);
-    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
@@ -1044,23 +1039,17 @@ TEST(EngineTemplates, AnUnlikeBeatInsideAnEscapeRhythmIsVentricular) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
     int32_t middle = -1;
     for (size_t k = 0; c.stretch[k] != 0; ++k) {
       const char letter = c.stretch[k];
-      if (letter == 'u' || letter == 'n') middle = beats.GetSize();
-      add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
+      const int32_t index = rhythm.Add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
+      if (letter == 'u' || letter == 'n') middle = index;
       if (letter == 'u') beats.SetShapeFit(middle, {7000, 150, true});
     }
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelNormalCallsInsideAnEscapeRhythm(beats);
@@ -1091,28 +1080,19 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
     SCOPED_TRACE(c.stretch);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(beat_class == kNormal ? kN : kV, 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
     std::vector<int32_t> stretch;
     for (const char* p = c.stretch; *p != 0; ++p) {
-      stretch.push_back(beats.GetSize());
-      add(60, *p == 'V' ? kVentricular : kNormal);
+      stretch.push_back(rhythm.Add(60, *p == 'V' ? kVentricular : kNormal));
       beats.SetShapeFit(stretch.back(), {8000, 150, true, *p == 'f'});
     }
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelFastRunsOfUnlikeBeats(beats);
-    std::string after;
-    for (const int32_t index : stretch) after += beats.GetAt(index).beat_class == kNormal ? 'N' : 'V';
-    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(Letters(beats, stretch), c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
@@ -1135,25 +1115,16 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       {"ucu", "NNN"}, {"uAu", "NAN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
       {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
   };
-  const auto family_of = [](uint8_t beat_class) {
-    return beat_class == kNormal ? kN : beat_class == kVentricular ? kV : kA;
-  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.stretch);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t beat_class) {
-      at += step;
-      t.List(family_of(beat_class), 0).push_back(beats.GetSize());
-      beats.Append({at, beat_class});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
     std::vector<int32_t> stretch;
     for (const char* p = c.stretch; *p != 0; ++p) {
       const bool artefact = *p == 'A' || *p == 'a';
-      stretch.push_back(beats.GetSize());
-      add(60, *p == 'V' ? kVentricular : artefact ? kArtefact : kNormal);
+      stretch.push_back(rhythm.Add(60, *p == 'V' ? kVentricular : artefact ? kArtefact : kNormal));
       EngineBeatList::ShapeFitOfBeat fit{*p == 'k' ? int16_t{9600} : int16_t{8000}, 150, true};
       fit.called = artefact                                                     ? kArtefact
                    : std::string_view("Vcs").find(*p) != std::string_view::npos ? kVentricular
@@ -1162,19 +1133,12 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       fit.smaller_on_lead = {smaller, smaller};
       beats.SetShapeFit(stretch.back(), fit);
     }
-    for (int i = 0; i < 20; ++i) add(100, kNormal);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = static_cast<int32_t>(t.List(kV, 0).size());
-    t.Stats(kA, 0).artefact = static_cast<int32_t>(t.List(kA, 0).size());
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelQuickRunsAroundVentricularCalls(beats);
-    std::string after;
-    for (const int32_t index : stretch) {
-      const uint8_t beat_class = beats.GetAt(index).beat_class;
-      after += beat_class == kNormal ? 'N' : beat_class == kVentricular ? 'V' : 'A';
-    }
-    EXPECT_EQ(after, c.after);
+    EXPECT_EQ(Letters(beats, stretch), c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
@@ -1201,24 +1165,16 @@ TEST(EngineTemplates, ARunsLastBeatFiledAsideFromAMixedClassGoesOnTheRun) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    const auto add = [&](int32_t step, uint8_t call, int family, int cls) {
-      at += step;
-      t.List(family, cls).push_back(beats.GetSize());
-      beats.Append({at, call});
-    };
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
-    add(60, kVentricular, kV, 0);
-    add(40, kVentricular, kV, 1);
-    add(40, kVentricular, kV, 0);
-    const int32_t last = beats.GetSize();
-    add(c.coupling, kNormal, c.mixed ? kV : kN, c.mixed ? 1 : 0);
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(60, kVentricular);
+    rhythm.Add(40, kVentricular, kV, 1);
+    rhythm.Add(40, kVentricular);
+    const int32_t last = rhythm.Add(c.coupling, kNormal, c.mixed ? kV : kN, c.mixed ? 1 : 0);
     beats.SetShapeFit(last, {8100, c.root_sum});
-    add(160, kNormal, kN, 0);
-    for (int i = 0; i < 20; ++i) add(100, kNormal, kN, 0);
-    t.Stats(kN, 0).normal = static_cast<int32_t>(t.List(kN, 0).size());
-    t.Stats(kV, 0).ventricular = 2;
-    t.Stats(kV, 1) = {c.mixed ? 1 : 0, 1};
+    rhythm.Add(160, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelNormalCallsGoingOnARun(beats);
@@ -1272,12 +1228,7 @@ TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
     EXPECT_EQ(beats.GetAt(n - 1).beat_class, kVentricular);
     for (int32_t i = 0; i + 1 < n; ++i)
       EXPECT_EQ(beats.GetAt(i).beat_class, c.others_after[static_cast<size_t>(i)]) << i;
-    int filed_in = 0;
-    for (const int family : {kN, kV, kA})
-      for (int cls = 0; cls < EngineTemplates::kClasses; ++cls)
-        for (const int32_t index : t.List(family, cls))
-          if (index == n - 1) filed_in = family;
-    EXPECT_EQ(filed_in, kV);
+    EXPECT_EQ(FamilyFiledIn(t, n - 1), kV);
   }
 }
 
@@ -1507,16 +1458,15 @@ TEST(EngineTemplates, AnOnTimeCallDeformedByNoiseIsNormal) {
     SCOPED_TRACE(c.name);
     EngineBeatList beats;
     EngineTemplates t;
-    int32_t at = 0;
-    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
-    const int32_t call = beats.GetSize();
-    beats.Append({at += c.coupling, kVentricular});
     EngineBeatList::ShapeFitOfBeat fit{c.fit, 30, false};
     fit.rough_on_both = c.rough;
     fit.called = kVentricular;
-    beats.SetShapeFit(call, fit);
-    beats.Append({at += c.following, kNormal});
-    for (int i = 0; i < 10; ++i) beats.Append({at += 100, kNormal});
+    const int32_t call = Lay(beats, {.sinus_before = 10,
+                                     .coupling = c.coupling,
+                                     .call = kVentricular,
+                                     .fit = fit,
+                                     .after = {c.following},
+                                     .sinus_after = 10});
     Fill(t, kN, 0, 0, call, {call, 0, 0, 0, 0});
     Fill(t, kV, 0, call, 1, {0, 1, 0, 0, 0});
     Fill(t, kN, 1, call + 1, 11, {11, 0, 0, 0, 0});
