@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -99,6 +100,16 @@ std::string FoundAndMissed(const testsupport::MitScore& beats) {
   return (testing::Message() << beats.ventricular_true_positive << " found, "
                              << beats.ventricular_false_negative << " missed")
       .GetString();
+}
+
+// The reference beats labelled one of `labels` from `from` to `to` (samples, both ends in).
+std::vector<testsupport::MitReference> ReferencesBetween(const MitStartRecording& recording,
+                                                         std::string_view labels, int32_t from, int32_t to) {
+  std::vector<testsupport::MitReference> found;
+  for (const testsupport::MitReference& r : recording.references)
+    if (labels.find(r.label) != std::string_view::npos && r.position >= from && r.position <= to)
+      found.push_back(r);
+  return found;
 }
 
 // The detection within the scoring's match window of a position, or none.
@@ -996,15 +1007,13 @@ TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
        {StartsRun{0, false}, StartsRun{3, false}, StartsRun{7, false}, StartsRun{1, true}}) {
     SCOPED_TRACE(StartTrace(c.start, c.noisy));
     const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    int escape_beats = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if (r.label != 'E' || r.position < kFrom || r.position > kTo) continue;
-      ++escape_beats;
+    const std::vector<testsupport::MitReference> escape_beats = ReferencesBetween(recording, "E", kFrom, kTo);
+    for (const testsupport::MitReference& r : escape_beats) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "escape beat at " << r.position / 125.0 << " s";
       EXPECT_EQ(hit->beat_class, 15) << "escape beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(escape_beats, 10);
+    EXPECT_GE(escape_beats.size(), 10U);
   }
 }
 
@@ -1039,15 +1048,13 @@ TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
        {StartsRun{0, false}, StartsRun{3, false}, StartsRun{6, false}, StartsRun{3, true}}) {
     SCOPED_TRACE(StartTrace(c.start, c.noisy));
     const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    int atrial = 0;
+    const std::vector<testsupport::MitReference> atrial = ReferencesBetween(recording, "aA", kFrom, kTo);
     int called_ventricular = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if ((r.label != 'a' && r.label != 'A') || r.position < kFrom || r.position > kTo) continue;
-      ++atrial;
+    for (const testsupport::MitReference& r : atrial) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       if (hit != nullptr && hit->beat_class == 15) ++called_ventricular;
     }
-    EXPECT_GE(atrial, 8);
+    EXPECT_GE(atrial.size(), 8U);
     EXPECT_LE(called_ventricular, 1);
   }
 }
@@ -1066,15 +1073,13 @@ TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
        {StartsRun{3, false}, StartsRun{5, false}, StartsRun{7, false}, StartsRun{0, true}}) {
     SCOPED_TRACE(StartTrace(c.start, c.noisy));
     const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    int aberrated = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if (r.label != 'a' || r.position < kFrom || r.position > kTo) continue;
-      ++aberrated;
+    const std::vector<testsupport::MitReference> aberrated = ReferencesBetween(recording, "a", kFrom, kTo);
+    for (const testsupport::MitReference& r : aberrated) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "aberrated beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "aberrated beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(aberrated, 1);
+    EXPECT_GE(aberrated.size(), 1U);
   }
 }
 
@@ -1091,22 +1096,16 @@ TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
        {StartsRun{0, false}, StartsRun{5, false}, StartsRun{8, false}, StartsRun{4, true}}) {
     SCOPED_TRACE(StartTrace(c.start, c.noisy));
     const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    int normal = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if ((r.label != 'N' && r.label != '.') || r.position < kFrom || r.position > kTo) continue;
-      ++normal;
+    const std::vector<testsupport::MitReference> normal = ReferencesBetween(recording, "N.", kFrom, kTo);
+    for (const testsupport::MitReference& r : normal) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "normal beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "normal beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(normal, 4);
+    EXPECT_GE(normal.size(), 4U);
   }
 }
 
-// A relearning that the record's end cut short lost everything from the discard on, at some starts
-// of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
-// and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
-// beat within 2 s of it.
 // Record 108: a QRS of about 0.3 mV after P waves nearly as large and a long P-R interval. A beat
 // written 100 to 300 ms before a reference beat and matching none lies on that beat's P wave. From
 // every third phase of the grid most beats are written on the QRS, also where the P wave reaches
@@ -1362,6 +1361,10 @@ TEST(MitStarts, AShapeLearnedLooselyBesideASmallLeadIsRelearned) {
   }
 }
 
+// A relearning that the record's end cut short lost everything from the discard on, at some starts
+// of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
+// and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
+// beat within 2 s of it.
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {
