@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/cmp_writer.h"
@@ -20,6 +23,94 @@ namespace coretest {
 namespace {
 
 const std::filesystem::path kStartsMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
+
+// A record's samples and its reference annotations, read once for all the runs of a test.
+struct StartsRecord {
+  testsupport::WfdbRecord record;
+  std::vector<testsupport::WfdbAnnotation> annotations;
+};
+
+bool HasStartsRecord(const std::string& name) {
+  return std::filesystem::exists(kStartsMitdb / (name + ".hea"));
+}
+
+// For a record whose header was found: one that cannot be read then fails the test.
+StartsRecord ReadPresentStartsRecord(const std::string& name) {
+  return {testsupport::ReadWfdbRecord(kStartsMitdb / name),
+          testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"))};
+}
+
+// None where the record is absent: the test skips (GTEST_SKIP leaves only the test's own body).
+std::optional<StartsRecord> ReadStartsRecord(const std::string& name) {
+  if (!HasStartsRecord(name)) return std::nullopt;
+  return ReadPresentStartsRecord(name);
+}
+
+std::string NoStartsRecord(const std::string& name) {
+  return (testing::Message() << "no MIT-BIH record " << name << " in " << kStartsMitdb).GetString();
+}
+
+// One run of a record: where it starts on the source grid, and whether with the noise check.
+struct StartsRun {
+  int start;
+  bool noisy;
+};
+
+std::string StartTrace(int start, bool noisy = false) {
+  return (testing::Message() << "start " << start << (noisy ? ", noise" : "")).GetString();
+}
+
+// The record from `start`, with the benchmarks' noise check (seed start + 1) when `noisy`.
+MitStartRecording RecordingOfStart(const StartsRecord& mit, int start, bool noisy) {
+  const MitStartRecording recording = MitRecordingAtStart(mit.record, mit.annotations, start);
+  return noisy ? WithMitNoise(recording, static_cast<uint32_t>(start + 1), kMitNoiseUnits) : recording;
+}
+
+// One run through the program's whole analysis, with the recording its references come from.
+struct StartAnalysis {
+  MitStartRecording recording;
+  MitWholeAnalysis result;
+};
+
+StartAnalysis AnalyseStart(const StartsRecord& mit, int start, bool noisy,
+                           const std::filesystem::path& folder) {
+  MitStartRecording recording = RecordingOfStart(mit, start, noisy);
+  MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+  return {std::move(recording), std::move(result)};
+}
+
+// The same run scored as the arrhythmia standard does (one line of bench/mit_ec57's table).
+testsupport::MitEc57Score ScoreStart(const StartsRecord& mit, int start, bool noisy,
+                                     const std::filesystem::path& folder) {
+  return ScoreMitRecordEc57(mit.record, mit.annotations, start, noisy, folder);
+}
+
+// The reference run whose first beat lies in [from_second, to_second), or none.
+const testsupport::MitRun* RunBetween(const testsupport::MitEc57Score& s, int32_t from_second,
+                                      int32_t to_second) {
+  const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
+    return r.first >= from_second * testsupport::kSampleRateHz &&
+           r.first < to_second * testsupport::kSampleRateHz;
+  });
+  return run == s.runs.end() ? nullptr : &*run;
+}
+
+// For a sum of runs' ventricular calls.
+std::string FoundAndMissed(const testsupport::MitScore& beats) {
+  return (testing::Message() << beats.ventricular_true_positive << " found, "
+                             << beats.ventricular_false_negative << " missed")
+      .GetString();
+}
+
+// The reference beats labelled one of `labels` from `from` to `to` (samples, both ends in).
+std::vector<testsupport::MitReference> ReferencesBetween(const MitStartRecording& recording,
+                                                         std::string_view labels, int32_t from, int32_t to) {
+  std::vector<testsupport::MitReference> found;
+  for (const testsupport::MitReference& r : recording.references)
+    if (labels.find(r.label) != std::string_view::npos && r.position >= from && r.position <= to)
+      found.push_back(r);
+  return found;
+}
 
 // The detection within the scoring's match window of a position, or none.
 const testsupport::MitDetection* DetectionNear(const MitWholeAnalysis& result, int32_t position) {
@@ -36,12 +127,10 @@ const testsupport::MitDetection* DetectionNear(const MitWholeAnalysis& result, i
 // 2 points apart from another: a finding must not hang on where a recorder's samples happened to
 // fall. Premature beats close to the prematurity limit are what the supraventricular figures watch.
 TEST(MitStarts, TheCallsDoNotDependOnWhereTheSamplesFall) {
-  if (!std::filesystem::exists(kStartsMitdb / "100.hea"))
-    GTEST_SKIP() << "no MIT-BIH records in " << kStartsMitdb;
+  if (!HasStartsRecord("100")) GTEST_SKIP() << "no MIT-BIH records in " << kStartsMitdb;
   for (const char* name : {"100", "100s", "800"}) {
     SCOPED_TRACE(name);
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (std::string(name) + ".atr"));
+    const StartsRecord mit = ReadPresentStartsRecord(name);
     const std::filesystem::path folder = testsupport::MakeTestDir(std::string("mitstarts") + name);
     // QRS Se, QRS +P, ventricular Se and +P, supraventricular Se and +P: lowest and highest over
     // the starts; a figure without beats to count is 100.
@@ -49,8 +138,8 @@ TEST(MitStarts, TheCallsDoNotDependOnWhereTheSamplesFall) {
     std::array<double, 6> highest{0, 0, 0, 0, 0, 0};
     const auto percent = [](int part, int whole) { return whole > 0 ? 100.0 * part / whole : 100.0; };
     for (int start = 0; start <= 8; ++start) {
-      SCOPED_TRACE(start);
-      const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+      SCOPED_TRACE(StartTrace(start));
+      const MitWholeAnalysis result = AnalyseStart(mit, start, false, folder).result;
       EXPECT_EQ(result.ventricular_tachycardias, 0);
       const testsupport::MitScore& s = result.score;
       if (s.reference == 0) continue;
@@ -79,17 +168,13 @@ TEST(MitStarts, TheCallsDoNotDependOnWhereTheSamplesFall) {
 // most 0.5 % called ventricular), so no start finds a tachycardia and the ventricular calls hold at
 // 99 / 99. A day of copies of every start takes minutes and is mit_accuracy --starts's.
 TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
-  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208a");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208a");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208a");
   for (int start = 0; start <= 8; ++start) {
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
     for (const bool noisy : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "start " << start << (noisy ? ", noise" : ""));
-      const MitWholeAnalysis result = RunMitWholeAnalysis(
-          noisy ? WithMitNoise(recording, static_cast<uint32_t>(start + 1), 2) : recording, 1, folder);
+      SCOPED_TRACE(StartTrace(start, noisy));
+      const MitWholeAnalysis result = AnalyseStart(*mit, start, noisy, folder).result;
       const testsupport::MitScore& s = result.score;
       EXPECT_EQ(result.ventricular_tachycardias, 0);
       EXPECT_GE(s.VentricularSensitivity(), 99.0);
@@ -113,14 +198,12 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
 // Called every second beat normal, they would read as bigeminy; from every phase of the grid both
 // are reported as tachycardias, and most ventricular beats of the record are found.
 TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223");
   for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     EXPECT_GE(result.ventricular_tachycardias, 2);
     EXPECT_GE(result.score.VentricularSensitivity(), 60.0);
     EXPECT_GE(result.score.VentricularPredictivity(), 99.0);
@@ -134,22 +217,19 @@ TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
 // resetting the sinus node, does not show. Over starts 0, 3, 4 and 8: 76.6 % of the ventricular
 // beats were found, 62.6 % at start 3.
 TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223pause");
   testsupport::MitScore beats;
   for (const int start : {0, 3, 4, 8}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularSensitivity(), 80.0);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 85.0)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 85.0) << FoundAndMissed(beats);
 }
 
 // Record 223's PVCs near the normal shape come in bigeminy and open couplets too, where no full
@@ -158,22 +238,19 @@ TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
 // beat, the second larger), which noise and breath, scaling both leads alike, do not do. Over
 // starts 0, 3 and 7: 89.5 % of the ventricular beats were found, 86.6 % at start 3.
 TEST(MitStarts, PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223axis");
   testsupport::MitScore beats;
   for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularSensitivity(), 88.0);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 90.8)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 90.8) << FoundAndMissed(beats);
 }
 
 // Record 223's tachycardias of a tall and a small shape in turn: the small beats filed in the
@@ -181,14 +258,12 @@ TEST(MitStarts, PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis) {
 // intervals apart, at 17:41-18:00 and 10:00-10:30. At start 2: 90.99 % of the ventricular beats
 // were found, at start 5 90.33 %.
 TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223alternating");
   for (const int start : {2, 5}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularSensitivity(), 92.5);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
@@ -202,15 +277,13 @@ struct Mit223Case {
   bool noisy;
   double sensitivity;
 };
-void Expect223VentricularSensitivity(const char* folder_name, std::initializer_list<Mit223Case> cases) {
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+void Expect223VentricularSensitivity(const StartsRecord& mit, const char* folder_name,
+                                     std::initializer_list<Mit223Case> cases) {
   const std::filesystem::path folder = testsupport::MakeTestDir(folder_name);
   for (const Mit223Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity)
-        << s.beats.ventricular_true_positive << " found, " << s.beats.ventricular_false_negative << " missed";
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(mit, c.start, c.noisy, folder);
+    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity) << FoundAndMissed(s.beats);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
@@ -222,9 +295,10 @@ void Expect223VentricularSensitivity(const char* folder_name, std::initializer_l
 // between them were called normal and filed among the artefacts, where no class's vote reached them.
 // Before: 20, 27 and 41 ventricular beats missed (95.60, 94.07 and 90.99 %).
 TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  Expect223VentricularSensitivity("mitstarts223tall", {{1, false, 96.5}, {7, false, 95.5}, {7, true, 93.0}});
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  Expect223VentricularSensitivity(*mit, "mitstarts223tall",
+                                  {{1, false, 96.5}, {7, false, 95.5}, {7, true, 93.0}});
 }
 
 // Record 223's tall beats of 10:00-10:30 whose second lead nearly vanished fit the learned shape on
@@ -233,9 +307,9 @@ TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentri
 // twice its size and the rest of the tachycardia was called normal. Before: 13, 18, 18 and 30
 // ventricular beats missed (97.14, 96.04, 96.04 and 93.41 %).
 TEST(MitStarts, TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  Expect223VentricularSensitivity("mitstarts223learned",
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  Expect223VentricularSensitivity(*mit, "mitstarts223learned",
                                   {{1, false, 98.5}, {1, true, 97.0}, {6, true, 97.0}, {7, true, 96.0}});
 }
 
@@ -244,9 +318,10 @@ TEST(MitStarts, TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing) {
 // ones; and at 17:44 those in the dominant class, of a turned axis, lay 1.7-1.75 normal intervals
 // apart. Before: 30, 12 and 28 ventricular beats missed (93.41, 97.36 and 93.85 %).
 TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  Expect223VentricularSensitivity("mitstarts223late", {{3, false, 94.5}, {7, false, 98.0}, {8, true, 95.5}});
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  Expect223VentricularSensitivity(*mit, "mitstarts223late",
+                                  {{3, false, 94.5}, {7, false, 98.0}, {8, true, 95.5}});
 }
 
 // Record 223 with the noise check from start 5: at 17:29 the second lead mismatched the learned
@@ -255,9 +330,9 @@ TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAre
 // tachycardia fitted the learned shape and was called normal. Before: 39 ventricular beats missed
 // (91.43 %), 8 normal beats called ventricular.
 TEST(MitStarts, AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  Expect223VentricularSensitivity("mitstarts223relearn", {{5, true, 96.5}});
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  Expect223VentricularSensitivity(*mit, "mitstarts223relearn", {{5, true, 96.5}});
 }
 
 // Record 223's bigeminal PVCs at 12:14 and 12:24 keep the normal beat's form on the first lead
@@ -266,24 +341,23 @@ TEST(MitStarts, AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape) {
 // axis step asked a loose fit. Before: 15, 17 and 9 ventricular beats missed (96.70, 96.26 and
 // 98.02 %).
 TEST(MitStarts, PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  Expect223VentricularSensitivity("mitstarts223far", {{4, false, 97.0}, {2, true, 96.5}, {6, true, 98.3}});
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  Expect223VentricularSensitivity(*mit, "mitstarts223far",
+                                  {{4, false, 97.0}, {2, true, 96.5}, {6, true, 98.3}});
 }
 
 // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
 // ventricular, in a class that took in more normal calls: relabelled normal, they split the run
 // into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
 TEST(MitStarts, RunBeatsOfATurnedAxisKeepTheirCallInANormalClass) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223runs");
   int found = 0;
   for (const int start : {0, 4, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     found += s.RunsFound();
@@ -298,25 +372,22 @@ TEST(MitStarts, RunBeatsOfATurnedAxisKeepTheirCallInANormalClass) {
 // the interval after them kept their call, which inside a run is as short as the one before. Over
 // starts 0, 3 and 8: 66 % of the ventricular beats and 9 of the 51 runs were found.
 TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203");
   testsupport::MitScore beats;
   int runs = 0;
   int found = 0;
   for (const int start : {0, 3, 8}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularPredictivity(), 80.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
     runs += static_cast<int>(s.runs.size());
     found += s.RunsFound();
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 69.5)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 69.5) << FoundAndMissed(beats);
   EXPECT_GE(found, 17) << "of " << runs << " runs";
 }
 
@@ -326,14 +397,12 @@ TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
 // QRS on the other lead was clearly wider than the learned normal one. From starts 1, 4 and 8
 // 61-68 % of the ventricular beats and 1-7 of the 17 runs were found.
 TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203wide");
   for (const int start : {1, 4, 8}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularSensitivity(), 75.0);
     EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
     EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
@@ -346,21 +415,18 @@ TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
 // one lead unlike the learned shape, the other a quarter taller than the learned normal beat, well
 // before the normal pace. From starts 0, 4 and 5 together 79.8 % of the ventricular beats were found.
 TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203taller");
   testsupport::MitScore beats;
   for (const int start : {0, 4, 5}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularPredictivity(), 83.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 82.5)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 82.5) << FoundAndMissed(beats);
 }
 
 // Record 203 again: PVCs that keep lead 2's projection (at the learned size or taller, r 0.8-0.95)
@@ -368,46 +434,36 @@ TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
 // relabelled their ventricular calls normal. They come at about 0.55 of the interval ahead of them,
 // with no pause after. From starts 1, 8 and 7 with noise together 84.7 % were found.
 TEST(MitStarts, PvcsKeepingOneLeadsProjectionKeepTheirCallInANormalClass) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203projection");
-  struct Case {
-    int start;
-    bool noisy;
-  };
   testsupport::MitScore beats;
-  for (const Case c : {Case{1, false}, Case{8, false}, Case{7, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+  for (const StartsRun c : {StartsRun{1, false}, StartsRun{8, false}, StartsRun{7, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 87.0)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 87.0) << FoundAndMissed(beats);
 }
 
 // Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
 // up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
 // among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.
 TEST(MitStarts, TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203tallnoise");
   testsupport::MitScore beats;
   for (const int start : {1, 5, 8}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
-  EXPECT_GE(beats.VentricularSensitivity(), 84.0)
-      << beats.ventricular_true_positive << " found, " << beats.ventricular_false_negative << " missed";
+  EXPECT_GE(beats.VentricularSensitivity(), 84.0) << FoundAndMissed(beats);
 }
 
 // A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
@@ -417,21 +473,17 @@ TEST(MitStarts, TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular) {
 // 7 of its 32 false ventricular calls.
 TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
   for (const char* name : {"201", "203"}) {
-    if (!std::filesystem::exists(kStartsMitdb / (std::string(name) + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
+    if (!HasStartsRecord(name)) GTEST_SKIP() << NoStartsRecord(name);
   }
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmall");
   {
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+    const StartsRecord mit = ReadPresentStartsRecord("203");
     for (const int start : {3, 5, 6}) {
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, true, folder);
+      const testsupport::MitEc57Score s = ScoreStart(mit, start, true, folder);
       EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start " << start;
     }
   }
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
-  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 0, false, folder);
+  const testsupport::MitEc57Score s = ScoreStart(ReadPresentStartsRecord("201"), 0, false, folder);
   EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
 }
 
@@ -441,19 +493,13 @@ TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
 // for PVCs before a pause of two intervals that came by chance. From starts 0 and 7, and with noise
 // from start 1, 155 normal beats were called ventricular; the true ones stay found.
 TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunk");
-  struct Run {
-    int start;
-    bool noise;
-  };
   testsupport::MitScore beats;
-  for (const Run run : {Run{0, false}, Run{7, false}, Run{1, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << run.start << (run.noise ? " with noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, run.start, run.noise, folder);
+  for (const StartsRun c : {StartsRun{0, false}, StartsRun{7, false}, StartsRun{1, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_TRUE(s.false_tachycardias.empty());
     testsupport::AddMitScore(beats, s.beats);
   }
@@ -466,20 +512,14 @@ TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
 // class at these starts). Its PVCs, of several shapes, each form classes larger than the learned
 // beat on a lead. Before: 115 false V over these runs; the runs and the true V stay.
 TEST(MitStarts, ClassesOfShrunkBeatsInAtrialFibrillationAreNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunkclass");
-  struct Run {
-    int start;
-    bool noise;
-  };
   testsupport::MitScore beats;
   int runs_found = 0;
-  for (const Run run : {Run{0, false}, Run{5, false}, Run{4, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << run.start << (run.noise ? " with noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, run.start, run.noise, folder);
+  for (const StartsRun c : {StartsRun{0, false}, StartsRun{5, false}, StartsRun{4, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_TRUE(s.false_tachycardias.empty());
     runs_found += s.RunsFound();
     testsupport::AddMitScore(beats, s.beats);
@@ -494,14 +534,12 @@ TEST(MitStarts, ClassesOfShrunkBeatsInAtrialFibrillationAreNotVentricular) {
 // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the
 // small second lead kept a ventricular call the on-time rule would have taken back.
 TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208a");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208a");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208aspan");
   for (const int start : {1, 4}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     EXPECT_EQ(result.score_from_start.normal_called_ventricular, 0);
     EXPECT_EQ(result.ventricular_tachycardias, 0);
   }
@@ -511,14 +549,12 @@ TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
 // and given up as an artefact, was taken back as a spike seen on one lead and so lost from the
 // beat list: from starts 0 and 7 two reference beats were missed from the first beat on, not one.
 TEST(MitStarts, ABeatInAFadingLeadStaysInTheBeatList) {
-  if (!std::filesystem::exists(kStartsMitdb / "208a.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 208a in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208a");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208a.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208a");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208a");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208afading");
   for (const int start : {0, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     const testsupport::MitScore& s = result.score_from_start;
     EXPECT_LE(s.reference - s.true_positive, 1);
   }
@@ -529,14 +565,12 @@ TEST(MitStarts, ABeatInAFadingLeadStaysInTheBeatList) {
 // both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
 // from start 4, 7.
 TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203quick");
   for (const int start : {1, 4}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
     EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
@@ -548,12 +582,9 @@ TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
 // majority and was relabelled normal (from start 0, and 0, 2 and 3 with noise); from other starts
 // the rules called it normal. Either way the run was reported as a triplet.
 TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203last");
-  constexpr int32_t kRate = 125;
   struct Case {
     int start;
     bool noisy;
@@ -561,12 +592,10 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
   };
   for (const Case c : {Case{0, false, 15}, Case{1, false, 14}, Case{6, false, 15}, Case{2, true, 15},
                        Case{3, true, 13}, Case{7, true, 13}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= 741 * kRate && r.first < 742 * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
+    const testsupport::MitRun* run = RunBetween(s, 741, 742);
+    ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->beats, 4);
     EXPECT_TRUE(run->found);
     EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
@@ -580,27 +609,21 @@ TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
 // or called normal alone in a class of its own, it was relabelled normal and the run was reported
 // as a couplet (223 at every start, 205 at 7 of 9 clean starts).
 TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea") ||
-      !std::filesystem::exists(kStartsMitdb / "205.hea"))
+  if (!HasStartsRecord("223") || !HasStartsRecord("205"))
     GTEST_SKIP() << "no MIT-BIH records 223 and 205 in " << kStartsMitdb;
-  constexpr int32_t kRate = 125;
   struct Case {
     const char* record;
     int32_t second;  // the run's first beat lies within this second
     std::vector<int> starts;
   };
   for (const Case& c : {Case{"223", 747, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / c.record);
-    const auto annotations =
-        testsupport::ReadWfdbAnnotations(kStartsMitdb / (std::string(c.record) + ".atr"));
+    const StartsRecord mit = ReadPresentStartsRecord(c.record);
     const std::filesystem::path folder = testsupport::MakeTestDir(std::string("mitstartsopener") + c.record);
     for (const int start : c.starts) {
-      SCOPED_TRACE(testing::Message() << c.record << " start " << start);
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
-      const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-        return r.first >= c.second * kRate && r.first < (c.second + 1) * kRate;
-      });
-      ASSERT_NE(run, s.runs.end());
+      SCOPED_TRACE(testing::Message() << c.record << " " << StartTrace(start));
+      const testsupport::MitEc57Score s = ScoreStart(mit, start, false, folder);
+      const testsupport::MitRun* run = RunBetween(s, c.second, c.second + 1);
+      ASSERT_NE(run, nullptr);
       EXPECT_EQ(run->beats, 3);
       EXPECT_TRUE(run->found);
       EXPECT_TRUE(s.false_tachycardias.empty());
@@ -613,23 +636,15 @@ TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
 // first beat's ventricular call, the run read as a single PVC (at starts 1 and 5, and 2 and 5 with
 // noise, among others).
 TEST(MitStarts, ARunsBeatsOfATurnedAxisStayInTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223turned");
-  constexpr int32_t kRate = 125;
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{1, false}, Case{5, false}, Case{2, true}, Case{5, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= 747 * kRate && r.first < 748 * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
+  for (const StartsRun c :
+       {StartsRun{1, false}, StartsRun{5, false}, StartsRun{2, true}, StartsRun{5, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
+    const testsupport::MitRun* run = RunBetween(s, 747, 748);
+    ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->beats, 3);
     EXPECT_TRUE(run->found);
     EXPECT_TRUE(s.false_tachycardias.empty());
@@ -651,14 +666,11 @@ TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
   for (const Case& c : {Case{"203", 1125, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
     for (const int start : c.starts) {
-      SCOPED_TRACE(testing::Message() << "start " << start);
-      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
-      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+      SCOPED_TRACE(StartTrace(start));
+      const auto [recording, result] = AnalyseStart(*mit, start, false, folder);
       int run_beats = 0;
       for (const testsupport::MitReference& r : recording.references) {
         if (r.position < c.from_second * kRate || r.position >= (c.from_second + 2) * kRate ||
@@ -680,12 +692,9 @@ TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
 // the other beats far from the normal shape on a lead make the run (from starts 0, 3 and 8 a beat
 // of it stood in an artefact class).
 TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203around");
-  constexpr int32_t kRate = 125;
   struct Case {
     int start;
     bool noisy;
@@ -693,13 +702,10 @@ TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
   };
   for (const Case c : {Case{3, false, 1497}, Case{4, false, 741}, Case{5, false, 758}, Case{1, true, 1202},
                        Case{3, true, 758}, Case{0, false, 1497}, Case{8, false, 1497}, Case{3, false, 758}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
-                                    << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
+    SCOPED_TRACE(testing::Message() << StartTrace(c.start, c.noisy) << ", run at " << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
+    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
+    ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->found);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
@@ -709,17 +715,12 @@ TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
 // call between two others at run pace and of turned axis, on a noisy first lead (noise score 6); a
 // class of normal majority relabelled it normal and the run read as a PVC and a couplet.
 TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203noisyrun");
-  constexpr int32_t kRate = 125;
-  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 8, true, folder);
-  const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-    return r.first >= 757 * kRate && r.first < 759 * kRate;
-  });
-  ASSERT_NE(run, s.runs.end());
+  const testsupport::MitEc57Score s = ScoreStart(*mit, 8, true, folder);
+  const testsupport::MitRun* run = RunBetween(s, 757, 759);
+  ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->found);
   EXPECT_TRUE(s.false_tachycardias.empty());
 }
@@ -729,12 +730,9 @@ TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
 // though larger than the learned beat on both (24:57 from starts 2 and 7, and with noise from 5
 // and 8); with a single ventricular call left the run read as one PVC or nothing.
 TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203unsure");
-  constexpr int32_t kRate = 125;
   struct Case {
     int start;
     bool noisy;
@@ -742,13 +740,10 @@ TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
   };
   for (const Case c : {Case{8, true, 1202}, Case{5, false, 1497}, Case{2, false, 1497}, Case{7, false, 1497},
                        Case{5, true, 1497}, Case{8, true, 1497}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? " with noise" : "") << ", run at "
-                                    << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
+    SCOPED_TRACE(testing::Message() << StartTrace(c.start, c.noisy) << ", run at " << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
+    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
+    ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->found);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
@@ -759,23 +754,18 @@ TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
 // turned ventricular without a clear majority and filed it aside with the normal beats of no class,
 // where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
 TEST(MitStarts, ARunsBeatFiledAsideFromAMixedClassStaysInTheRun) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203aside");
-  constexpr int32_t kRate = 125;
   struct Case {
     int start;   // with noise
     int second;  // where the run starts, within a second
   };
   for (const Case c : {Case{1, 741}, Case{5, 758}, Case{3, 1202}, Case{2, 1497}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << " with noise, run at " << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, true, folder);
-    const auto run = std::find_if(s.runs.begin(), s.runs.end(), [&](const testsupport::MitRun& r) {
-      return r.first >= (c.second - 1) * kRate && r.first < (c.second + 1) * kRate;
-    });
-    ASSERT_NE(run, s.runs.end());
+    SCOPED_TRACE(testing::Message() << StartTrace(c.start, true) << ", run at " << c.second << " s");
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, true, folder);
+    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
+    ASSERT_NE(run, nullptr);
     EXPECT_TRUE(run->found);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
@@ -786,10 +776,8 @@ TEST(MitStarts, ARunsBeatFiledAsideFromAMixedClassStaysInTheRun) {
 // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it
 // may lengthen a run, not make one.
 TEST(MitStarts, AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia) {
-  if (!std::filesystem::exists(kStartsMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 203 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "203");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "203.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203faint");
   struct Case {
     int start;
@@ -797,8 +785,8 @@ TEST(MitStarts, AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia) {
     int runs_found;  // of the 17, at least
   };
   for (const Case c : {Case{0, true, 14}, Case{5, false, 13}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, c.start, c.noisy, folder);
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_TRUE(s.false_tachycardias.empty());
     EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
   }
@@ -811,14 +799,12 @@ TEST(MitStarts, AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia) {
 // From start 4 a fusion beat the classifier called normal, on time after a normal beat, took the
 // ventricular kind of its fusion class and opened a tachycardia with a couplet at 17:29.
 TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
-  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
   for (const int start : {2, 4, 6}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     EXPECT_EQ(result.ventricular_tachycardias, 0);
     EXPECT_GE(result.score.VentricularSensitivity(), 99.0);
   }
@@ -829,14 +815,12 @@ TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
 // between PVCs at 27:32 made a false tachycardia from start 3, clean and with noise, and the
 // record's ventricular +P fell to 97.8. A flat lead where the class has a complex keeps them out.
 TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
-  if (!std::filesystem::exists(kStartsMitdb / "208.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 208 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208flat");
   for (const bool noisy : {false, true}) {
     SCOPED_TRACE(noisy ? "start 3, noise" : "start 3");
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 3, noisy, folder);
+    const testsupport::MitEc57Score s = ScoreStart(*mit, 3, noisy, folder);
     EXPECT_TRUE(s.false_tachycardias.empty());
     EXPECT_GE(s.beats.VentricularPredictivity(), 98.8);
     EXPECT_GE(s.beats.VentricularSensitivity(), 99.0);
@@ -850,12 +834,10 @@ TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
 // seconds, a false tachycardia at 27:52 (ventricular +P 95.7). Against the regular pace known
 // before the discard such beats are early and are passed over.
 TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106");
-  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 4, true, folder);
+  const testsupport::MitEc57Score s = ScoreStart(*mit, 4, true, folder);
   EXPECT_TRUE(s.false_tachycardias.empty());
   EXPECT_GE(s.beats.VentricularPredictivity(), 98.0);
   EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
@@ -866,14 +848,12 @@ TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
 // ventricular beats at start 0 and 36 at start 3 of 13 in the reference. They are artefacts, and
 // the rhythm rules take most of them back.
 TEST(MitStarts, TinyDeflectionsAreNotCalledVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108tiny");
   for (const int start : {0, 3}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_LE(s.beats.ventricular_false_positive, 30);
     EXPECT_GE(s.beats.ventricular_true_positive, 10);
     EXPECT_GE(s.beats.PositivePredictivity(), 95.3);
@@ -888,14 +868,12 @@ TEST(MitStarts, TinyDeflectionsAreNotCalledVentricular) {
 // normal class fell just short at whole samples: 207 normal beats were called ventricular and a
 // tachycardia of three and a half minutes was reported.
 TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
-  if (!std::filesystem::exists(kStartsMitdb / "124.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 124 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "124");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "124.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("124");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("124");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts124");
   for (const int start : {2, 5}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(record, annotations, start, 1, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     EXPECT_LE(result.score.ventricular_false_positive, 20);
     EXPECT_GE(result.score.VentricularSensitivity(), 90.0);
   }
@@ -906,16 +884,13 @@ TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
 // the rhythm was called normal at most starts (ventricular Se 38 at start 0). At every start they
 // stay ventricular.
 TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
-  if (!std::filesystem::exists(kStartsMitdb / "207.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 207 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "207");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "207.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207");
   for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
+    SCOPED_TRACE(StartTrace(start));
     // Scored as the standard does: the flutter waves before the rhythm are left out.
-    const testsupport::MitEc57Score score =
-        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(score.beats.VentricularSensitivity(), 90.0);
     EXPECT_GE(score.beats.VentricularPredictivity(), 95.0);
     EXPECT_TRUE(score.false_tachycardias.empty());
@@ -930,15 +905,12 @@ TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
 // 201's own PVCs are narrow and follow the normal shape on both leads but are nearly twice the
 // learned beat on the second lead: 12-15 of them were missed at these starts (Se 92-94).
 TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
-  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201");
   for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score score =
-        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(score.beats.VentricularPredictivity(), 86.0);
     EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
   }
@@ -949,15 +921,12 @@ TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
 // normal: 4-6 missed at these starts. Early, with the rhythm going on around them and their axis
 // turned, they keep their call.
 TEST(MitStarts, PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause) {
-  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201turned");
   for (const int start : {0, 5, 7}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score score =
-        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(score.beats.VentricularSensitivity(), 98.2);
     EXPECT_GE(score.beats.VentricularPredictivity(), 97.0);
   }
@@ -967,10 +936,8 @@ TEST(MitStarts, PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause) {
 // normal majority relabelled the ventricular calls normal too: 10-13 missed at these starts. In a
 // steady bigeminy they keep their call.
 TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminy");
   struct Case {
     int start;
@@ -978,10 +945,8 @@ TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
     double sensitivity;
   };
   for (const Case c : {Case{6, false, 98.2}, Case{7, false, 97.9}, Case{3, true, 97.4}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), 2) : recording, folder);
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score score = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_GE(score.beats.VentricularSensitivity(), c.sensitivity);
     EXPECT_GE(score.beats.VentricularPredictivity(), 99.0);
   }
@@ -991,21 +956,13 @@ TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
 // one after another (at 13:32-13:35 at 8 to 10 of 18 runs), so that no rule asking for ventricular
 // calls two beats away reached them. At these starts each of them is ventricular.
 TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminyintervals");
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{3, false}, Case{4, false}, Case{5, false}, Case{0, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
+  for (const StartsRun c :
+       {StartsRun{3, false}, StartsRun{4, false}, StartsRun{5, false}, StartsRun{0, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
     for (const double seconds : {777.51, 782.96, 812.50, 813.88, 815.37}) {
       const auto at = static_cast<int32_t>(seconds * 125);
       const testsupport::MitDetection* hit = DetectionNear(result, at);
@@ -1020,21 +977,13 @@ TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
 // premature, and it was called normal at 18 of 18 runs (14:30) and 6 (28:22). Both couplets are
 // whole at these starts.
 TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106couplet");
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{1, false}, Case{3, false}, Case{6, false}, Case{0, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
+  for (const StartsRun c :
+       {StartsRun{1, false}, StartsRun{3, false}, StartsRun{6, false}, StartsRun{0, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
     for (const double seconds : {870.53, 1702.29}) {
       const auto at = static_cast<int32_t>(seconds * 125);
       const testsupport::MitDetection* hit = DetectionNear(result, at);
@@ -1049,32 +998,22 @@ TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
 // the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of
 // that stretch is ventricular.
 TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "207.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 207 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "207");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "207.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207escape");
   constexpr int32_t kFrom = 1725 * 125;
   constexpr int32_t kTo = 1740 * 125;
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{0, false}, Case{3, false}, Case{7, false}, Case{1, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
-    int escape_beats = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if (r.label != 'E' || r.position < kFrom || r.position > kTo) continue;
-      ++escape_beats;
+  for (const StartsRun c :
+       {StartsRun{0, false}, StartsRun{3, false}, StartsRun{7, false}, StartsRun{1, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
+    const std::vector<testsupport::MitReference> escape_beats = ReferencesBetween(recording, "E", kFrom, kTo);
+    for (const testsupport::MitReference& r : escape_beats) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "escape beat at " << r.position / 125.0 << " s";
       EXPECT_EQ(hit->beat_class, 15) << "escape beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(escape_beats, 10);
+    EXPECT_GE(escape_beats.size(), 10U);
   }
 }
 
@@ -1084,15 +1023,12 @@ TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
 // ventricular beats a start (+P 87-91). At these starts nearly all stay supraventricular, and the
 // PVCs with them.
 TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201pause");
   for (const int start : {2, 5, 8}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score score =
-        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(record, annotations, start), folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(score.beats.VentricularPredictivity(), 96.0);
     EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
   }
@@ -1103,32 +1039,22 @@ TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
 // on both, at about the rhythm's own pace. Three of them a start were called ventricular at these
 // starts; at most the one right after another such call (a run's beat as the rules see it) may be.
 TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201small");
   constexpr int32_t kFrom = 470 * 125;
   constexpr int32_t kTo = 510 * 125;
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{0, false}, Case{3, false}, Case{6, false}, Case{3, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
-    int atrial = 0;
+  for (const StartsRun c :
+       {StartsRun{0, false}, StartsRun{3, false}, StartsRun{6, false}, StartsRun{3, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
+    const std::vector<testsupport::MitReference> atrial = ReferencesBetween(recording, "aA", kFrom, kTo);
     int called_ventricular = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if ((r.label != 'a' && r.label != 'A') || r.position < kFrom || r.position > kTo) continue;
-      ++atrial;
+    for (const testsupport::MitReference& r : atrial) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       if (hit != nullptr && hit->beat_class == 15) ++called_ventricular;
     }
-    EXPECT_GE(atrial, 8);
+    EXPECT_GE(atrial.size(), 8U);
     EXPECT_LE(called_ventricular, 1);
   }
 }
@@ -1138,32 +1064,22 @@ TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
 // it), the axis kept. Nothing of a ventricular beat shows, yet it was called ventricular at 12 of
 // 18 runs; it stays supraventricular.
 TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "201.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 201 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "201");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "201.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201near");
   constexpr int32_t kFrom = 1686 * 125;
   constexpr int32_t kTo = 1689 * 125;
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{3, false}, Case{5, false}, Case{7, false}, Case{0, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
-    int aberrated = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if (r.label != 'a' || r.position < kFrom || r.position > kTo) continue;
-      ++aberrated;
+  for (const StartsRun c :
+       {StartsRun{3, false}, StartsRun{5, false}, StartsRun{7, false}, StartsRun{0, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
+    const std::vector<testsupport::MitReference> aberrated = ReferencesBetween(recording, "a", kFrom, kTo);
+    for (const testsupport::MitReference& r : aberrated) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "aberrated beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "aberrated beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(aberrated, 1);
+    EXPECT_GE(aberrated.size(), 1U);
   }
 }
 
@@ -1171,39 +1087,25 @@ TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
 // shape (r 0.99) at the learned size, its second noisy; it joined a class of PVCs and was relabelled
 // ventricular with it at 7 of 18 runs. The noise, not the complex, put it there: it stays normal.
 TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
-  if (!std::filesystem::exists(kStartsMitdb / "223.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 223 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "223");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "223.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223noisy");
   constexpr int32_t kFrom = 755 * 125;
   constexpr int32_t kTo = 760 * 125;
-  struct Case {
-    int start;
-    bool noisy;
-  };
-  for (const Case c : {Case{0, false}, Case{5, false}, Case{8, false}, Case{4, true}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
-    int normal = 0;
-    for (const testsupport::MitReference& r : recording.references) {
-      if ((r.label != 'N' && r.label != '.') || r.position < kFrom || r.position > kTo) continue;
-      ++normal;
+  for (const StartsRun c :
+       {StartsRun{0, false}, StartsRun{5, false}, StartsRun{8, false}, StartsRun{4, true}}) {
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
+    const std::vector<testsupport::MitReference> normal = ReferencesBetween(recording, "N.", kFrom, kTo);
+    for (const testsupport::MitReference& r : normal) {
       const testsupport::MitDetection* hit = DetectionNear(result, r.position);
       ASSERT_NE(hit, nullptr) << "normal beat at " << r.position / 125.0 << " s";
       EXPECT_NE(hit->beat_class, 15) << "normal beat at " << r.position / 125.0 << " s";
     }
-    EXPECT_GE(normal, 4);
+    EXPECT_GE(normal.size(), 4U);
   }
 }
 
-// A relearning that the record's end cut short lost everything from the discard on, at some starts
-// of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
-// and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
-// beat within 2 s of it.
 // Record 108: a QRS of about 0.3 mV after P waves nearly as large and a long P-R interval. A beat
 // written 100 to 300 ms before a reference beat and matching none lies on that beat's P wave. From
 // every third phase of the grid most beats are written on the QRS, also where the P wave reaches
@@ -1215,14 +1117,11 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsqrs");
   for (const std::string name : {"108", "208a"}) {
     SCOPED_TRACE(name);
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
     for (int start = 0; start <= 8; start += name == "108" ? 3 : 1) {
-      SCOPED_TRACE(testing::Message() << "start " << start);
-      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
-      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
+      SCOPED_TRACE(StartTrace(start));
+      const auto [recording, result] = AnalyseStart(*mit, start, false, folder);
       std::vector<testsupport::MitReference> beats;
       for (const testsupport::MitReference& r : recording.references)
         if (testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat)
@@ -1261,15 +1160,12 @@ TEST(MitStarts, BeatsAreWrittenOnTheQrsNotOnTheirPWave) {
 // grid the old engine wrote 549 beats matching no reference and missed 237 (786 faults, 79 to 96 a
 // start).
 TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwave");
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
   int faults = 0;
   for (int start = 0; start <= 8; ++start) {
-    const MitWholeAnalysis result =
-        RunMitWholeAnalysis(MitRecordingAtStart(record, annotations, start), 1, folder);
+    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
     std::printf("[ figures  ] 108 start %d: %d false beats, %d missed\n", start, result.score.false_positive,
                 result.score.false_negative);
     faults += result.score.false_positive + result.score.false_negative;
@@ -1283,15 +1179,13 @@ TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
 // nine starts 176 beats were missed and 427 written falsely; the QRS rising on the flat lead now
 // takes the detection (151 missed, 401 false).
 TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
   int missed = 0;
   int false_beats = 0;
   for (int start = 0; start <= 8; ++start) {
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     const testsupport::MitScore& q = s.beats;
     std::printf("[ figures  ] 108 start %d: %d missed, %d false\n", start, q.reference - q.true_positive,
                 q.false_positive);
@@ -1310,17 +1204,15 @@ TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
 // 311 beats were missed and 798 written falsely; 296 and 705 now. A wide PVC's later slope must not
 // take the detection from its first: at 208's start 5 with noise that made a false tachycardia.
 TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea") ||
-      !std::filesystem::exists(kStartsMitdb / "208.hea"))
+  if (!HasStartsRecord("108") || !HasStartsRecord("208"))
     GTEST_SKIP() << "no MIT-BIH records 108 and 208 in " << kStartsMitdb;
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwavestwaves");
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const StartsRecord mit = ReadPresentStartsRecord("108");
   int missed = 0;
   int false_beats = 0;
   for (int start = 0; start <= 8; ++start) {
     for (const bool noisy : {false, true}) {
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      const testsupport::MitEc57Score s = ScoreStart(mit, start, noisy, folder);
       const testsupport::MitScore& q = s.beats;
       std::printf("[ figures  ] 108 start %d%s: %d missed, %d false\n", start, noisy ? " noise" : "",
                   q.reference - q.true_positive, q.false_positive);
@@ -1331,9 +1223,7 @@ TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
   }
   EXPECT_LT(missed, 300);
   EXPECT_LT(false_beats, 720);
-  const testsupport::WfdbRecord wide = testsupport::ReadWfdbRecord(kStartsMitdb / "208");
-  const testsupport::MitEc57Score s =
-      ScoreMitRecordEc57(wide, testsupport::ReadWfdbAnnotations(kStartsMitdb / "208.atr"), 5, true, folder);
+  const testsupport::MitEc57Score s = ScoreStart(ReadPresentStartsRecord("208"), 5, true, folder);
   EXPECT_TRUE(s.false_tachycardias.empty()) << "208 start 5 noise";
 }
 
@@ -1342,15 +1232,13 @@ TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
 // the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
 // nine starts, clean and with noise, 331 calls on no ventricular beat; no more than 305 now.
 TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmalllead");
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
   int false_calls = 0;
   for (int start = 0; start <= 8; ++start) {
     for (const bool noisy : {false, true}) {
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+      const testsupport::MitEc57Score s = ScoreStart(*mit, start, noisy, folder);
       std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
                   s.beats.ventricular_false_positive);
       false_calls += s.beats.ventricular_false_positive;
@@ -1364,14 +1252,12 @@ TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
 // beats on either lead, were called ventricular. At starts 1 and 6 and with noise at 6: 42 calls
 // on no ventricular beat before, 31 now.
 TEST(MitStarts, NoVentricularCallOnANormalBeatsTWave) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartstwave");
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
   int false_calls = 0;
   for (const auto& [start, noisy] : {std::pair{1, false}, std::pair{6, false}, std::pair{6, true}}) {
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, noisy, folder);
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, noisy, folder);
     std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
                 s.beats.ventricular_false_positive);
     false_calls += s.beats.ventricular_false_positive;
@@ -1396,13 +1282,11 @@ TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
   for (const Case& c : {Case{"203", 99.0, 98.3}, Case{"108", 97.7, 95.0}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
     for (const int start : {0, 4, 8}) {
-      SCOPED_TRACE(testing::Message() << "start " << start);
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      SCOPED_TRACE(StartTrace(start));
+      const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
       const testsupport::MitScore& q = s.beats;
       std::printf("[ figures  ] %s start %d: QRS Se %.2f %% +P %.2f %% (%d missed, %d false)\n", name.c_str(),
                   start, q.Sensitivity(), q.PositivePredictivity(), q.reference - q.true_positive,
@@ -1432,13 +1316,11 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
                         Case{"208", 99.66, 8, 8}}) {
     const std::string name = c.name;
     SCOPED_TRACE(name);
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
     for (const int start : {0, 4, 8}) {
-      SCOPED_TRACE(testing::Message() << "start " << start);
-      const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+      SCOPED_TRACE(StartTrace(start));
+      const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
       const testsupport::MitScore& q = s.beats;
       std::printf("[ figures  ] %s start %d: QRS Se %.2f %%, %d false beats, %d false ventricular\n",
                   name.c_str(), start, q.Sensitivity(), q.false_positive, q.ventricular_false_positive);
@@ -1453,12 +1335,10 @@ TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
 // one lead had to stay under a sixth of its learned beat to be taken back; under a fifth it is gone,
 // and the real PVCs stay.
 TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106spikes");
-  const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, 6, true, folder);
+  const testsupport::MitEc57Score s = ScoreStart(*mit, 6, true, folder);
   EXPECT_TRUE(s.false_tachycardias.empty());
   EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
 }
@@ -1469,33 +1349,32 @@ TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
 // remaining 25 minutes; PVCs coupled near the normal interval were then called normal (ventricular
 // Se 81.2). A long run of normal calls loose on the one telling lead now relearns.
 TEST(MitStarts, AShapeLearnedLooselyBesideASmallLeadIsRelearned) {
-  if (!std::filesystem::exists(kStartsMitdb / "106.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 106 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "106");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "106.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106loose");
   for (const int start : {0, 1, 5}) {
-    SCOPED_TRACE(testing::Message() << "start " << start);
-    const testsupport::MitEc57Score s = ScoreMitRecordEc57(record, annotations, start, false, folder);
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
     EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
     EXPECT_GE(s.beats.VentricularPredictivity(), 98.5);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
 }
 
+// A relearning that the record's end cut short lost everything from the discard on, at some starts
+// of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
+// and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
+// beat within 2 s of it.
 TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsend");
   for (const std::string name : {"106", "108", "114"}) {
     SCOPED_TRACE(name);
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
     for (int start = 0; start <= 8; ++start) {
-      SCOPED_TRACE(testing::Message() << "start " << start);
-      const MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
+      SCOPED_TRACE(StartTrace(start));
+      const auto [recording, result] = AnalyseStart(*mit, start, false, folder);
       const auto end = static_cast<int32_t>(recording.leads.lead[0].size());
-      const MitWholeAnalysis result = RunMitWholeAnalysis(recording, 1, folder);
       EXPECT_GE(result.last_beat, end - 2 * testsupport::kSampleRateHz) << "of " << end << " samples";
     }
   }
@@ -1507,10 +1386,8 @@ TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
 // on each lead, neither early nor followed by a pause) were called ventricular: 19, 13 and 24 false
 // ventricular beats at these runs, 17, 10 and 20 now; its PVCs, all early, keep their calls.
 TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
-  if (!std::filesystem::exists(kStartsMitdb / "108.hea"))
-    GTEST_SKIP() << "no MIT-BIH record 108 in " << kStartsMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / "108");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / "108.atr");
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108deformed");
   struct Case {
     int start;
@@ -1519,10 +1396,8 @@ TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
     int least_found;
   };
   for (const Case c : {Case{7, false, 17, 11}, Case{1, true, 10, 12}, Case{4, true, 20, 12}}) {
-    SCOPED_TRACE(testing::Message() << "start " << c.start << (c.noisy ? ", noise" : ""));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), 2) : recording, folder);
+    SCOPED_TRACE(StartTrace(c.start, c.noisy));
+    const testsupport::MitEc57Score score = ScoreStart(*mit, c.start, c.noisy, folder);
     EXPECT_LE(score.beats.ventricular_false_positive, c.most_false);
     EXPECT_GE(score.beats.ventricular_true_positive, c.least_found);
   }
@@ -1548,17 +1423,10 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   };
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsontheheels");
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, start " << c.start
-                                    << (c.noisy ? ", noise" : ""));
-    const std::string name = c.name;
-    if (!std::filesystem::exists(kStartsMitdb / (name + ".hea")))
-      GTEST_SKIP() << "no MIT-BIH record " << name << " in " << kStartsMitdb;
-    const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kStartsMitdb / name);
-    const auto annotations = testsupport::ReadWfdbAnnotations(kStartsMitdb / (name + ".atr"));
-    const MitStartRecording recording = MitRecordingAtStart(record, annotations, c.start);
-    const MitWholeAnalysis result = RunMitWholeAnalysis(
-        c.noisy ? WithMitNoise(recording, static_cast<uint32_t>(c.start + 1), kMitNoiseUnits) : recording, 1,
-        folder);
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
     const int32_t at = c.ms * testsupport::kSampleRateHz / 1000;
     const testsupport::MitDetection* hit = DetectionNear(result, at);
     ASSERT_NE(hit, nullptr);
