@@ -1434,4 +1434,33 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   }
 }
 
+// 203 at 28:17.5: 280 ms after the last beat of a ventricular run, a complex with no reference beat,
+// nearly flat on the second lead (under a fifth of the learned beat) and of the learned size on the
+// first, was called normal and then written ventricular with the run's class, at 17 of the 18
+// runs. It is no ventricular beat. 223's tachycardia at 10:17, whose beats are as flat on the second
+// lead but taller than the learned beat on the first, keeps its calls.
+TEST(MitStarts, AComplexFlatOnOneLeadAndNoLargerOnTheOtherIsNotVentricular) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the complex's time
+    int start;
+    bool noisy;
+    bool ventricular;
+  };
+  const Case kCases[] = {
+      {"203", 1697512, 2, false, false}, {"203", 1697512, 3, false, false}, {"203", 1697512, 2, true, false},
+      {"203", 1697512, 4, true, false},  {"223", 617232, 2, false, true},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->beat_class == 15, c.ventricular) << "class " << int{hit->beat_class};
+  }
+}
+
 }  // namespace coretest
