@@ -1463,4 +1463,33 @@ TEST(MitStarts, AComplexFlatOnOneLeadAndNoLargerOnTheOtherIsNotVentricular) {
   }
 }
 
+// The beat measured when a relearning discards the learned shape has no interval after it, and the
+// on-time check never gives its V call back. In 124 (right bundle branch block, about 56 a minute)
+// such beats followed the learned shape on the first lead (r 0.99, its size) while the noisy second
+// lead did not, and were called ventricular at 7 of the 18 runs; 114 at 12:30 the same at start 3.
+TEST(MitStarts, ABeatOnTheShapeWithoutAnIntervalAfterItIsNotVentricular) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the reference beat's time
+    int start;
+    bool noisy;
+  };
+  const Case kCases[] = {
+      {"124", 347496, 1, false},
+      {"124", 341032, 3, false},
+      {"124", 1333528, 5, true},
+      {"114", 750352, 3, false},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsnointervalafter");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit->beat_class, 15);
+  }
+}
+
 }  // namespace coretest
