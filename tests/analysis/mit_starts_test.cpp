@@ -1434,4 +1434,62 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   }
 }
 
+// 203 at 28:17.5: 280 ms after the last beat of a ventricular run, a complex with no reference beat,
+// nearly flat on the second lead (under a fifth of the learned beat) and of the learned size on the
+// first, was called normal and then written ventricular with the run's class, at 17 of the 18
+// runs. It is no ventricular beat. 223's tachycardia at 10:17, whose beats are as flat on the second
+// lead but taller than the learned beat on the first, keeps its calls.
+TEST(MitStarts, AComplexFlatOnOneLeadAndNoLargerOnTheOtherIsNotVentricular) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the complex's time
+    int start;
+    bool noisy;
+    bool ventricular;
+  };
+  const Case kCases[] = {
+      {"203", 1697512, 2, false, false}, {"203", 1697512, 3, false, false}, {"203", 1697512, 2, true, false},
+      {"203", 1697512, 4, true, false},  {"223", 617232, 2, false, true},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->beat_class == 15, c.ventricular) << "class " << int{hit->beat_class};
+  }
+}
+
+// The beat measured when a relearning discards the learned shape has no interval after it, and the
+// on-time check never gives its V call back. In 124 (right bundle branch block, about 56 a minute)
+// such beats followed the learned shape on the first lead (r 0.99, its size) while the noisy second
+// lead did not, and were called ventricular at 7 of the 18 runs; 114 at 12:30 the same at start 3.
+TEST(MitStarts, ABeatOnTheShapeWithoutAnIntervalAfterItIsNotVentricular) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the reference beat's time
+    int start;
+    bool noisy;
+  };
+  const Case kCases[] = {
+      {"124", 347496, 1, false},
+      {"124", 341032, 3, false},
+      {"124", 1333528, 5, true},
+      {"114", 750352, 3, false},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsnointervalafter");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_NE(hit->beat_class, 15);
+  }
+}
+
 }  // namespace coretest

@@ -1082,6 +1082,31 @@ bool LikeTheShapeRightAfterAVentricularCall(const ClassifierDecision& decision, 
   return f.correlation[0] >= kClosely || f.correlation[1] >= kClosely;
 }
 
+// A V call with no interval after it (the beat measured when a relearning discarded the shape) has
+// no prematurity: the on-time check that gives a V call on the shape back as normal never sees it.
+// A clean lead that follows the learned shape closely (r 0.97 or more) at 0.85 to 1.15 of its
+// size, the beat no earlier than 0.8 of the normal pace: a conducted beat whose other lead noise or
+// a changed axis made unlike. It is written normal.
+bool OnTheShapeWithoutAnIntervalAfter(const ClassifierDecision& decision, int32_t coupling_ms,
+                                      int32_t normal_interval_ms) {
+  constexpr int32_t kClosely = RSquared(97);
+  constexpr int32_t kCleanScore = 2;
+  constexpr int32_t kTellingMean = UvToUnits(500);
+  constexpr int64_t kNotEarlyPercent = 80;
+  const ClassifierFeatures& f = decision.features;
+  if (decision.result != kResultVentricular || f.following_ms > 0 || normal_interval_ms <= 0 ||
+      int64_t{coupling_ms} * 100 < int64_t{normal_interval_ms} * kNotEarlyPercent)
+    return false;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const int64_t mean = f.mean_amplitude[k];
+    const int64_t a = f.amplitude[k];
+    if (mean >= kTellingMean && f.noise_score[k] <= kCleanScore && !f.noise_marked[k] &&
+        f.correlation[k] >= kClosely && 100 * a >= 85 * mean && 100 * a <= 115 * mean)
+      return true;
+  }
+  return false;
+}
+
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1155,7 +1180,8 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   tall_and_unlike_ = TallAndUnlikeOnTheOtherLead(decision);
   written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
                     NearTheShapeSizeAndAxisOutsideARun(decision, last_result_) ||
-                    LikeTheShapeRightAfterAVentricularCall(decision, last_result_);
+                    LikeTheShapeRightAfterAVentricularCall(decision, last_result_) ||
+                    OnTheShapeWithoutAnIntervalAfter(decision, pre_ms_, slow_normal_interval_ms_);
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

@@ -193,6 +193,23 @@ bool CloseBesideNoise(const BeatEngine::Features& f) {
   return false;
 }
 
+// Under a fifth of the learned beat on one lead, that beat of telling size (0.5 mV or more), and at
+// most 1.1 times the learned beat on the other. A ventricular complex that one lead hardly shows has
+// turned its axis onto the other, where it stands taller than the conducted beat: what is no larger
+// there is a T wave, a P wave or the tail of the complex before.
+bool FlatOnOneLeadNoLargerOnTheOther(const BeatEngine::Features& f) {
+  constexpr int64_t kFlatDivisor = 5;
+  constexpr int64_t kNoLargerPercent = 110;
+  for (size_t k = 0; k < kChannels; ++k) {
+    const size_t other = 1 - k;
+    const int64_t other_mean = f.mean_amplitude[other];
+    if (f.mean_amplitude[k] > kLowAmplitude && kFlatDivisor * f.amplitude[k] < f.mean_amplitude[k] &&
+        other_mean > 0 && int64_t{f.amplitude[other]} * 100 <= other_mean * kNoLargerPercent)
+      return true;
+  }
+  return false;
+}
+
 // How the beat compared with the learned normal shape, kept with it for the consolidation. Quiet
 // is stricter than clean: a noise score of 5 or 6 still reshapes a QRS.
 EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
@@ -210,6 +227,7 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.close_beside_noise = CloseBesideNoise(f);
   constexpr int32_t kRoughScore = 2;
   fit.rough_on_both = f.noise_score[0] >= kRoughScore && f.noise_score[1] >= kRoughScore;
+  fit.flat_on_one_lead_no_larger = FlatOnOneLeadNoLargerOnTheOther(f);
   for (size_t k = 0; k < kChannels; ++k) fit.smaller_on_lead.at(k) = f.amplitude[k] < f.mean_amplitude[k];
   return fit;
 }

@@ -48,6 +48,9 @@ class EngineBeatList {
     bool close_beside_noise = false;
     // Slope reversals on both leads (noise score 2 or more on each): noise reached the complex on each.
     bool rough_on_both = false;
+    // Nearly flat on one lead whose learned beat is of telling size and no larger than the learned
+    // beat on the other: a wave or the tail of a complex, not a ventricular beat.
+    bool flat_on_one_lead_no_larger = false;
     // The class code of the rules' own call, whatever its class's vote wrote.
     uint8_t called = kClassNormal;
     // Smaller than the learned beat, lead by lead ("faint" is both at once).

@@ -1330,18 +1330,18 @@ static bool OnTimeCallDeformedByNoise(const EngineBeatList& beats, int32_t i) {
          std::abs(after - before) * 100 <= before * kPaceTolerancePercent;
 }
 
-// The ventricular calls that noise deformed at the rhythm's pace are written normal: they leave
-// their classes for the collecting normal class, the way a mixed class's normal calls are filed
-// aside, so that no class's kind changes with them.
-void EngineTemplates::RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats) {
+// The ventricular calls for which normal(index) holds are written normal: they leave their classes
+// for the collecting normal class, the way a mixed class's normal calls are filed aside, so that no
+// class's kind changes with them.
+template <typename Normal>
+void EngineTemplates::WriteVentricularCallsNormal(EngineBeatList& beats, Normal normal) {
   std::vector<int32_t>& aside = List(kArtefact, 0);
   bool moved_any = false;
   for (int cls = 0; cls < kClasses; ++cls) {
     std::vector<int32_t>& list = List(kVentricular, cls);
     if (list.empty()) continue;
     const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
-      return !(beats.GetAt(i).beat_class == kClassVentricular && !beats.IsNoise(i) &&
-               OnTimeCallDeformedByNoise(beats, i));
+      return !(beats.GetAt(i).beat_class == kClassVentricular && !beats.IsNoise(i) && normal(i));
     });
     for (auto it = from; it != list.end(); ++it) {
       TemplateStats& s = Stats(kVentricular, cls);
@@ -1359,6 +1359,18 @@ void EngineTemplates::RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats) {
     list.erase(from, list.end());
   }
   if (moved_any) RemoveEmptyClasses(kVentricular, false);
+}
+
+// The ventricular calls that noise deformed at the rhythm's pace are written normal.
+void EngineTemplates::RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats) {
+  WriteVentricularCallsNormal(beats, [&](int32_t i) { return OnTimeCallDeformedByNoise(beats, i); });
+}
+
+// A class or run step may write a beat ventricular that the take-back of ectopic calls on one lead
+// never saw, as it was called normal: a complex nearly flat on one lead and no larger than the
+// learned beat on the other is no ventricular beat, whatever its class or run.
+void EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger(EngineBeatList& beats) {
+  WriteVentricularCallsNormal(beats, [&](int32_t i) { return beats.ShapeFit(i).flat_on_one_lead_no_larger; });
 }
 
 // The normal calls of the normal classes for which move(index) holds go to a new ventricular class,

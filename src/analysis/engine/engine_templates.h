@@ -80,6 +80,7 @@ class EngineTemplates {
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
   void RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats);
   void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);
+  void RelabelCallsFlatOnOneLeadNoLarger(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);
   std::vector<int32_t> TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,
                                                           const std::vector<bool>& take);
@@ -126,6 +127,8 @@ class EngineTemplates {
   [[nodiscard]] bool MarkedAsShrunk(int family, int template_class) const;
   template <typename Move>
   void MoveNormalCallsToAVentricularClass(EngineBeatList& beats, Move move);
+  template <typename Normal>
+  void WriteVentricularCallsNormal(EngineBeatList& beats, Normal normal);
 
   std::array<Family, 3> families_;
   int32_t special_normal_ = -1;

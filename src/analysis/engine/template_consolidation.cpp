@@ -122,6 +122,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RelabelQuickRunsAroundVentricularCalls(beats_);
   t.RelabelNormalCallsInsideAnEscapeRhythm(beats_);
   t.RelabelOnTimeCallsDeformedByNoise(beats_);
+  t.RelabelCallsFlatOnOneLeadNoLarger(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);

@@ -1478,3 +1478,46 @@ TEST(EngineTemplates, AnOnTimeCallDeformedByNoiseIsNormal) {
     ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
+
+// A run of three ventricular calls and a fourth beat after it, all in one ventricular class: the
+// fourth, nearly flat on one lead and no larger than the learned beat on the other, is a wave and
+// not the run's beat, whatever the classifier or the class wrote; it is written normal and filed
+// aside, and the run's own beats keep their calls. A beat the flat lead leaves taller than the
+// learned beat on the other does not carry the mark and stays.
+TEST(EngineTemplates, AVentricularCallFlatOnOneLeadAndNoLargerOnTheOtherIsNormal) {
+  struct Case {
+    const char* name;
+    uint8_t called;  // the classifier's own call
+    bool flat_no_larger;
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"called normal, written ventricular by its class", kNormal, true, kNormal},
+      {"called ventricular", kVentricular, true, kNormal},
+      {"taller on the other lead", kNormal, false, kVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(10);
+    std::vector<int32_t> run;
+    for (int i = 0; i < 3; ++i) run.push_back(rhythm.Add(i == 0 ? 60 : 50, kVentricular));
+    const int32_t wave = rhythm.Add(40, kVentricular);
+    rhythm.AddSinus(10);
+    EngineBeatList::ShapeFitOfBeat fit{2000, 60, true};
+    fit.called = c.called;
+    fit.flat_on_one_lead_no_larger = c.flat_no_larger;
+    beats.SetShapeFit(wave, fit);
+    const bool called_normal = c.called == kNormal;
+    t.Stats(kV, 0) = {called_normal ? 1 : 0, 3 + (called_normal ? 0 : 1), 0, 0, 0};
+
+    t.RelabelCallsFlatOnOneLeadNoLarger(beats);
+    EXPECT_EQ(beats.GetAt(wave).beat_class, c.after);
+    for (const int32_t i : run) EXPECT_EQ(beats.GetAt(i).beat_class, kVentricular);
+    EXPECT_EQ(t.List(kA, 0) == std::vector<int32_t>{wave}, c.after == kNormal);
+    EXPECT_EQ(t.List(kV, 0).size(), c.after == kNormal ? 3U : 4U);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
