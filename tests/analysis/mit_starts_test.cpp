@@ -1434,4 +1434,23 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   }
 }
 
+// Record 223 from start 3: the triplets at 24:02 and 27:35 open or end with PVCs near the normal
+// shape on the first lead, called ventricular one by one but filed in a class of conducted beats
+// whose normal calls outnumbered them twice over by a few beats; its vote wrote them normal and
+// the runs read as a couplet and a bigeminy. Before: 4 of the record's 7 runs found.
+TEST(MitStarts, OutvotedCallsOfATripletKeepTheRun) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223outvoted");
+  const testsupport::MitEc57Score s = ScoreStart(*mit, 3, false, folder);
+  for (const int32_t second : {1442, 1655}) {
+    SCOPED_TRACE(testing::Message() << "run at " << second << " s");
+    const testsupport::MitRun* run = RunBetween(s, second, second + 1);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->found);
+  }
+  EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+}
+
 }  // namespace coretest

@@ -1143,6 +1143,53 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
   }
 }
 
+// A run's PVC of a shape near the normal one on a lead joins a class of normal beats, whose vote
+// outvotes its ventricular call: 223's triplets read as a bigeminy or a couplet. Each letter is a
+// beat 60 after the one before (the normal pace is 100), the sinus rhythm going on 100 after the
+// last: V a ventricular call in a ventricular class; c a ventricular call of turned axis, loosely
+// fitting, in the normal class; t as c but 100 after the beat before (on time); k as c with the axis
+// kept; f as c but smaller than the learned beat on both leads; n as c with a noisy lead; u a normal
+// call of turned axis. What each becomes is given.
+TEST(EngineTemplates, AnOutvotedCallMakingARunWithItsNeighboursIsVentricular) {
+  struct Case {
+    const char* stretch;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"cVc", "VVV"}, {"VVc", "VVV"}, {"cVVc", "VVVV"},  // a run's first and last beats
+      {"cV", "NV"},   {"Vc", "VN"},                      // a couplet is no run
+      {"cVt", "NVN"}, {"kVc", "NVN"}, {"fVc", "NVN"},    // on time; axis kept; shrunk on both
+      {"nVc", "NVN"}, {"uVc", "NVN"},                    // noise; the rules' own normal call
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stretch);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(40);
+    std::vector<int32_t> stretch;
+    for (const char* p = c.stretch; *p != 0; ++p) {
+      const bool written = *p == 'V';
+      const uint8_t call = *p == 'u' ? kNormal : kVentricular;
+      stretch.push_back(rhythm.Add(*p == 't' ? 100 : 60, call, written ? kV : kN));
+      EngineBeatList::ShapeFitOfBeat fit{8000, 170};
+      fit.called = call;
+      fit.axis_turned = *p != 'k';
+      fit.quiet = *p != 'n';
+      fit.faint = *p == 'f';
+      fit.smaller_on_lead = {true, *p == 'f'};
+      beats.SetShapeFit(stretch.back(), fit);
+    }
+    rhythm.AddSinus(40);
+    CountEachClassByItsCalls(t, beats);
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelOutvotedCallsOfARun(beats);
+    EXPECT_EQ(Letters(beats, stretch), c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // A run's last beat called normal may share a ventricular-family class with a V call, one each: the
 // class turns ventricular without a clear majority and files its normal call aside with the normal
 // beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
