@@ -1453,4 +1453,23 @@ TEST(MitStarts, OutvotedCallsOfATripletKeepTheRun) {
   EXPECT_TRUE(s.false_tachycardias.empty());
 }
 
+// Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
+// between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
+// counted as a run's only with the run going on two beats beyond it on both sides. Before: read
+// as a bigeminy from start 3 and clean with the noise check from start 0.
+TEST(MitStarts, AShortAlternatingRunIsFound) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223short");
+  for (const StartsRun run : {StartsRun{3, false}, StartsRun{0, true}}) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
+    const testsupport::MitRun* five = RunBetween(s, 1551, 1552);
+    ASSERT_NE(five, nullptr);
+    EXPECT_TRUE(five->found);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 }  // namespace coretest

@@ -576,6 +576,51 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
   }
 }
 
+// A short alternating run, V s V s V, has no run beyond its small beats on one side: 223's run of
+// five at 25:51. Two small beats in turn, each early between ventricular beats, make the run by
+// themselves when they fit the learned shape only loosely; one alone, ones that keep the normal
+// shape closely (a conducted beat between two of the run's beats) or ones after the longer interval
+// stay normal. Sinus beats 100 samples apart, the run, a pause, sinus again.
+TEST(EngineTemplates, TwoSmallBeatsOfAShortAlternatingRunAreVentricular) {
+  struct Case {
+    const char* name;
+    int small_beats;
+    int small_class;  // class 0 of the normal family holds the sinus beats
+    int16_t better_lead;
+    int32_t coupling;  // ventricular beat to small beat; the next ventricular beat 55 later
+    uint8_t small_after;
+  };
+  const Case kCases[] = {
+      {"two, loose, in a smaller class", 2, 1, 8500, 53, kVentricular},
+      {"two, loose, fast, in the dominant class", 2, 0, 8500, 45, kVentricular},
+      {"two, close, in a smaller class", 2, 1, 9800, 53, kNormal},
+      {"one, loose, in a smaller class", 1, 1, 8500, 53, kNormal},
+      {"two, loose, after the longer interval", 2, 1, 8500, 56, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    std::vector<int32_t> small;
+    rhythm.AddSinus(30);
+    rhythm.Add(60, kVentricular);
+    for (int i = 0; i < c.small_beats; ++i) {
+      small.push_back(rhythm.Add(c.coupling, kNormal, kN, c.small_class));
+      beats.SetShapeFit(small.back(), {c.better_lead, 180});
+      rhythm.Add(55, kVentricular);
+    }
+    rhythm.Add(150, kNormal);
+    rhythm.AddSinus(4);
+    CountEachClassByItsCalls(t, beats);
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelClassesInsideVentricularRuns(beats);
+    for (const int32_t index : small) EXPECT_EQ(beats.GetAt(index).beat_class, c.small_after) << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
 // on one) were called normal, or called ventricular and relabelled normal with the normal class they
 // joined. Sinus beats 100 samples apart around one premature beat, all in one normal class, the
