@@ -1456,12 +1456,14 @@ TEST(MitStarts, OutvotedCallsOfATripletKeepTheRun) {
 // Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
 // between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
 // counted as a run's only with the run going on two beats beyond it on both sides. Before: read
-// as a bigeminy from start 3 and clean with the noise check from start 0.
+// as a bigeminy from start 3 and with the noise check from start 0; with the noise check from
+// start 3 its first small beat was called ventricular and the last, of turned axis, stayed normal
+// (a triplet and a trigeminy).
 TEST(MitStarts, AShortAlternatingRunIsFound) {
   const std::optional<StartsRecord> mit = ReadStartsRecord("223");
   if (!mit) GTEST_SKIP() << NoStartsRecord("223");
   const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223short");
-  for (const StartsRun run : {StartsRun{3, false}, StartsRun{0, true}}) {
+  for (const StartsRun run : {StartsRun{3, false}, StartsRun{0, true}, StartsRun{3, true}}) {
     SCOPED_TRACE(StartTrace(run.start, run.noisy));
     const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
     const testsupport::MitRun* five = RunBetween(s, 1551, 1552);

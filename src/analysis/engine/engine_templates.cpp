@@ -1127,7 +1127,8 @@ void EngineTemplates::RelabelOutvotedCallsOfARun(EngineBeatList& beats) {
 // classifier's calls, the run would read as bigeminy. Such a beat sits early between two
 // ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
 // they are ventricular), or, where it fits the learned shape only loosely, the beat two away on one
-// side (a short run, V e V e V): one early beat between two false detections is no run. In the dominant
+// side (a short run, V e V e V), or on one side a ventricular one where it also turned its axis in a
+// quiet signal (V V e V): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
 // be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
 // has a coupling and a compensatory pause around it; or the beat turned its axis in a quiet
@@ -1159,9 +1160,15 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
     return second >= 0 && early[static_cast<size_t>(second)] && beats.ShapeFit(index).better_lead < kLooseFit;
   };
+  // Noise deforms a conducted beat without turning its axis in a quiet signal.
+  const auto turned_on_one_side = [&](int32_t index) {
+    return TurnedInAQuietSignal(beats, index) && beats.ShapeFit(index).better_lead < kLooseFit &&
+           (run_goes_on(index, -1) || run_goes_on(index, +1));
+  };
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
     return early[static_cast<size_t>(index)] &&
-           ((run_goes_on(index, -1) && run_goes_on(index, +1)) || paired(index, -1) || paired(index, +1));
+           ((run_goes_on(index, -1) && run_goes_on(index, +1)) || paired(index, -1) || paired(index, +1) ||
+            turned_on_one_side(index));
   });
 }
 

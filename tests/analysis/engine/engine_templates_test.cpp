@@ -580,22 +580,28 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 // five at 25:51. Two small beats in turn, each early between ventricular beats, make the run by
 // themselves when they fit the learned shape only loosely; one alone, ones that keep the normal
 // shape closely (a conducted beat between two of the run's beats) or ones after the longer interval
-// stay normal. Sinus beats 100 samples apart, the run, a pause, sinus again.
-TEST(EngineTemplates, TwoSmallBeatsOfAShortAlternatingRunAreVentricular) {
+// stay normal. One small beat after a couplet (V V s V) is the run's when it also turned its axis
+// in a quiet signal. Sinus beats 100 samples apart, the run, a pause, sinus again.
+TEST(EngineTemplates, SmallBeatsOfAShortAlternatingRunAreVentricular) {
   struct Case {
     const char* name;
     int small_beats;
     int small_class;  // class 0 of the normal family holds the sinus beats
     int16_t better_lead;
     int32_t coupling;  // ventricular beat to small beat; the next ventricular beat 55 later
+    bool after_a_couplet;
+    bool turned;
     uint8_t small_after;
   };
   const Case kCases[] = {
-      {"two, loose, in a smaller class", 2, 1, 8500, 53, kVentricular},
-      {"two, loose, fast, in the dominant class", 2, 0, 8500, 45, kVentricular},
-      {"two, close, in a smaller class", 2, 1, 9800, 53, kNormal},
-      {"one, loose, in a smaller class", 1, 1, 8500, 53, kNormal},
-      {"two, loose, after the longer interval", 2, 1, 8500, 56, kNormal},
+      {"two, loose, in a smaller class", 2, 1, 8500, 53, false, false, kVentricular},
+      {"two, loose, fast, in the dominant class", 2, 0, 8500, 45, false, false, kVentricular},
+      {"two, close, in a smaller class", 2, 1, 9800, 53, false, false, kNormal},
+      {"one, loose, in a smaller class", 1, 1, 8500, 53, false, false, kNormal},
+      {"two, loose, after the longer interval", 2, 1, 8500, 56, false, false, kNormal},
+      {"one after a couplet, turned, loose", 1, 1, 8500, 53, true, true, kVentricular},
+      {"one after a couplet, turned, close", 1, 1, 9800, 53, true, true, kNormal},
+      {"one after a couplet, axis kept", 1, 1, 8500, 53, true, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -605,9 +611,12 @@ TEST(EngineTemplates, TwoSmallBeatsOfAShortAlternatingRunAreVentricular) {
     std::vector<int32_t> small;
     rhythm.AddSinus(30);
     rhythm.Add(60, kVentricular);
+    if (c.after_a_couplet) rhythm.Add(55, kVentricular);
     for (int i = 0; i < c.small_beats; ++i) {
       small.push_back(rhythm.Add(c.coupling, kNormal, kN, c.small_class));
-      beats.SetShapeFit(small.back(), {c.better_lead, 180});
+      EngineBeatList::ShapeFitOfBeat fit{c.better_lead, 180};
+      fit.axis_turned = c.turned;
+      beats.SetShapeFit(small.back(), fit);
       rhythm.Add(55, kVentricular);
     }
     rhythm.Add(150, kNormal);
