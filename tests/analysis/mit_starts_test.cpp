@@ -1492,4 +1492,44 @@ TEST(MitStarts, ABeatOnTheShapeWithoutAnIntervalAfterItIsNotVentricular) {
   }
 }
 
+// Record 223 from start 3: the triplets at 24:02 and 27:35 open or end with PVCs near the normal
+// shape on the first lead, called ventricular one by one but filed in a class of conducted beats
+// whose normal calls outnumbered them twice over by a few beats; its vote wrote them normal and
+// the runs read as a couplet and a bigeminy. Before: 4 of the record's 7 runs found.
+TEST(MitStarts, OutvotedCallsOfATripletKeepTheRun) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223outvoted");
+  const testsupport::MitEc57Score s = ScoreStart(*mit, 3, false, folder);
+  for (const int32_t second : {1442, 1655}) {
+    SCOPED_TRACE(testing::Message() << "run at " << second << " s");
+    const testsupport::MitRun* run = RunBetween(s, second, second + 1);
+    ASSERT_NE(run, nullptr);
+    EXPECT_TRUE(run->found);
+  }
+  EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+  EXPECT_TRUE(s.false_tachycardias.empty());
+}
+
+// Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
+// between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
+// counted as a run's only with the run going on two beats beyond it on both sides. Before: read
+// as a bigeminy from start 3 and with the noise check from start 0; with the noise check from
+// start 3 its first small beat was called ventricular and the last, of turned axis, stayed normal
+// (a triplet and a trigeminy).
+TEST(MitStarts, AShortAlternatingRunIsFound) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223short");
+  for (const StartsRun run : {StartsRun{3, false}, StartsRun{0, true}, StartsRun{3, true}}) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
+    const testsupport::MitRun* five = RunBetween(s, 1551, 1552);
+    ASSERT_NE(five, nullptr);
+    EXPECT_TRUE(five->found);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+}
+
 }  // namespace coretest

@@ -1072,11 +1072,63 @@ void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
 }
 
+// A ventricular call that its class of a normal majority outvoted, where it and the beats beside it
+// make three or more in a row written ventricular or such calls: a run's beat whose shape, near the
+// normal one on a lead, fell into a class of conducted beats, and the vote read the run as a
+// bigeminy or a couplet. Each such call came in a quiet signal, turned the axis, fits the learned
+// shape only loosely and is not smaller on both leads (a conducted beat keeps the axis); it came
+// under 0.8 of the normal pace after the beat before it and under 0.8 of the interval after it or
+// of the one ahead of the beat before it: a run opens early and ends before a pause, where a
+// conducted beat after a false call comes on time. At least one beat of the stretch stayed
+// ventricular by its own class's vote.
+void EngineTemplates::RelabelOutvotedCallsOfARun(EngineBeatList& beats) {
+  constexpr int64_t kRunPacePercent = 80;
+  constexpr size_t kShortestRun = 3;
+  if (normal_pace_ <= 0) return;
+  std::vector<int32_t> order;  // the beats that are no artefact
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const auto gap = [&](size_t from) {
+    return from + 1 < order.size()
+               ? int64_t{beats.GetAt(order[from + 1]).position} - beats.GetAt(order[from]).position
+               : int64_t{0};
+  };
+  const auto written = [&](size_t m) { return beats.GetAt(order[m]).beat_class == kClassVentricular; };
+  const auto outvoted = [&](size_t m) {
+    const int32_t k = order[m];
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
+    if (m == 0 || beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassNormal ||
+        fit.called != kClassVentricular || !fit.quiet || !fit.axis_turned || fit.faint ||
+        fit.better_lead >= kLooseFit)
+      return false;
+    const int64_t coupling = gap(m - 1);
+    const bool early = coupling * 100 <= gap(m) * kRunPacePercent ||
+                       (m >= 2 && coupling * 100 <= gap(m - 2) * kRunPacePercent);
+    return early && coupling * 100 <= int64_t{normal_pace_} * kRunPacePercent;
+  };
+  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
+  for (size_t first = 0; first < order.size();) {
+    size_t end = first;
+    bool any_written = false;
+    while (end < order.size() && (written(end) || outvoted(end))) {
+      any_written = any_written || written(end);
+      ++end;
+    }
+    if (end - first >= kShortestRun && any_written)
+      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
+    first = std::max(end, first + 1);
+  }
+  MoveNormalCallsToAVentricularClass(beats,
+                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
+}
+
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
 // classifier's calls, the run would read as bigeminy. Such a beat sits early between two
 // ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
-// they are ventricular): one early beat between two false detections is no run. In the dominant
+// they are ventricular), or, where it fits the learned shape only loosely, the beat two away on one
+// side (a short run, V e V e V), or on one side a ventricular one where it also turned its axis in a
+// quiet signal (V V e V): one early beat between two false detections is no run. In the dominant
 // normal class, which the small shape joins when it fits the normal beat's size, the run must also
 // be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
 // has a coupling and a compensatory pause around it; or the beat turned its axis in a quiet
@@ -1102,8 +1154,21 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
     return second >= 0 &&
            (early[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
   };
+  // A conducted beat between a run's beats keeps the learned shape closely.
+  const auto paired = [&](int32_t index, int32_t step) {
+    const int32_t next = BeatBeside(beats, index, step);
+    const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
+    return second >= 0 && early[static_cast<size_t>(second)] && beats.ShapeFit(index).better_lead < kLooseFit;
+  };
+  // Noise deforms a conducted beat without turning its axis in a quiet signal.
+  const auto turned_on_one_side = [&](int32_t index) {
+    return TurnedInAQuietSignal(beats, index) && beats.ShapeFit(index).better_lead < kLooseFit &&
+           (run_goes_on(index, -1) || run_goes_on(index, +1));
+  };
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t index) {
-    return early[static_cast<size_t>(index)] && run_goes_on(index, -1) && run_goes_on(index, +1);
+    return early[static_cast<size_t>(index)] &&
+           ((run_goes_on(index, -1) && run_goes_on(index, +1)) || paired(index, -1) || paired(index, +1) ||
+            turned_on_one_side(index));
   });
 }
 

@@ -73,6 +73,7 @@ class EngineTemplates {
 
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats);
+  void RelabelOutvotedCallsOfARun(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);

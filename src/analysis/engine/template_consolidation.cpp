@@ -115,6 +115,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
   t.RelabelClassesByMajority(beats_, true);
   t.RelabelTallBeatsUnlikeOnTheOtherLead(beats_);
+  t.RelabelOutvotedCallsOfARun(beats_);
   t.RelabelClassesInsideVentricularRuns(beats_);
   t.RelabelFiledAsideCallsInsideVentricularRuns(beats_);
   t.RelabelFastRunsOfUnlikeBeats(beats_);

@@ -576,6 +576,60 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
   }
 }
 
+// A short alternating run, V s V s V, has no run beyond its small beats on one side: 223's run of
+// five at 25:51. Two small beats in turn, each early between ventricular beats, make the run by
+// themselves when they fit the learned shape only loosely; one alone, ones that keep the normal
+// shape closely (a conducted beat between two of the run's beats) or ones after the longer interval
+// stay normal. One small beat after a couplet (V V s V) is the run's when it also turned its axis
+// in a quiet signal. Sinus beats 100 samples apart, the run, a pause, sinus again.
+TEST(EngineTemplates, SmallBeatsOfAShortAlternatingRunAreVentricular) {
+  struct Case {
+    const char* name;
+    int small_beats;
+    int small_class;  // class 0 of the normal family holds the sinus beats
+    int16_t better_lead;
+    int32_t coupling;  // ventricular beat to small beat; the next ventricular beat 55 later
+    bool after_a_couplet;
+    bool turned;
+    uint8_t small_after;
+  };
+  const Case kCases[] = {
+      {"two, loose, in a smaller class", 2, 1, 8500, 53, false, false, kVentricular},
+      {"two, loose, fast, in the dominant class", 2, 0, 8500, 45, false, false, kVentricular},
+      {"two, close, in a smaller class", 2, 1, 9800, 53, false, false, kNormal},
+      {"one, loose, in a smaller class", 1, 1, 8500, 53, false, false, kNormal},
+      {"two, loose, after the longer interval", 2, 1, 8500, 56, false, false, kNormal},
+      {"one after a couplet, turned, loose", 1, 1, 8500, 53, true, true, kVentricular},
+      {"one after a couplet, turned, close", 1, 1, 9800, 53, true, true, kNormal},
+      {"one after a couplet, axis kept", 1, 1, 8500, 53, true, false, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    std::vector<int32_t> small;
+    rhythm.AddSinus(30);
+    rhythm.Add(60, kVentricular);
+    if (c.after_a_couplet) rhythm.Add(55, kVentricular);
+    for (int i = 0; i < c.small_beats; ++i) {
+      small.push_back(rhythm.Add(c.coupling, kNormal, kN, c.small_class));
+      EngineBeatList::ShapeFitOfBeat fit{c.better_lead, 180};
+      fit.axis_turned = c.turned;
+      beats.SetShapeFit(small.back(), fit);
+      rhythm.Add(55, kVentricular);
+    }
+    rhythm.Add(150, kNormal);
+    rhythm.AddSinus(4);
+    CountEachClassByItsCalls(t, beats);
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelClassesInsideVentricularRuns(beats);
+    for (const int32_t index : small) EXPECT_EQ(beats.GetAt(index).beat_class, c.small_after) << index;
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
 // Ventricular premature beats of a shape near the normal one (r about 0.9 on both leads, smaller
 // on one) were called normal, or called ventricular and relabelled normal with the normal class they
 // joined. Sinus beats 100 samples apart around one premature beat, all in one normal class, the
@@ -1138,6 +1192,53 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelQuickRunsAroundVentricularCalls(beats);
+    EXPECT_EQ(Letters(beats, stretch), c.after);
+    ExpectEachBeatFiledByItsCall(t, beats);
+  }
+}
+
+// A run's PVC of a shape near the normal one on a lead joins a class of normal beats, whose vote
+// outvotes its ventricular call: 223's triplets read as a bigeminy or a couplet. Each letter is a
+// beat 60 after the one before (the normal pace is 100), the sinus rhythm going on 100 after the
+// last: V a ventricular call in a ventricular class; c a ventricular call of turned axis, loosely
+// fitting, in the normal class; t as c but 100 after the beat before (on time); k as c with the axis
+// kept; f as c but smaller than the learned beat on both leads; n as c with a noisy lead; u a normal
+// call of turned axis. What each becomes is given.
+TEST(EngineTemplates, AnOutvotedCallMakingARunWithItsNeighboursIsVentricular) {
+  struct Case {
+    const char* stretch;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"cVc", "VVV"}, {"VVc", "VVV"}, {"cVVc", "VVVV"},  // a run's first and last beats
+      {"cV", "NV"},   {"Vc", "VN"},                      // a couplet is no run
+      {"cVt", "NVN"}, {"kVc", "NVN"}, {"fVc", "NVN"},    // on time; axis kept; shrunk on both
+      {"nVc", "NVN"}, {"uVc", "NVN"},                    // noise; the rules' own normal call
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.stretch);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(40);
+    std::vector<int32_t> stretch;
+    for (const char* p = c.stretch; *p != 0; ++p) {
+      const bool written = *p == 'V';
+      const uint8_t call = *p == 'u' ? kNormal : kVentricular;
+      stretch.push_back(rhythm.Add(*p == 't' ? 100 : 60, call, written ? kV : kN));
+      EngineBeatList::ShapeFitOfBeat fit{8000, 170};
+      fit.called = call;
+      fit.axis_turned = *p != 'k';
+      fit.quiet = *p != 'n';
+      fit.faint = *p == 'f';
+      fit.smaller_on_lead = {true, *p == 'f'};
+      beats.SetShapeFit(stretch.back(), fit);
+    }
+    rhythm.AddSinus(40);
+    CountEachClassByItsCalls(t, beats);
+
+    t.RelabelClassesByMajority(beats, true);
+    t.RelabelOutvotedCallsOfARun(beats);
     EXPECT_EQ(Letters(beats, stretch), c.after);
     ExpectEachBeatFiledByItsCall(t, beats);
   }
