@@ -1434,4 +1434,34 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   }
 }
 
+// A ventricular call whose signal falls quiet right after its complex is taken back as a spike or
+// noise, unless it came early after two steady intervals and its two intervals add up to twice the
+// one before: a PVC with its full compensatory pause. 215's PVC at 24:45 (432 ms after a beat at a
+// pace of 550-590 ms, 656 ms before the next) was taken back at 8 of the 18 runs. The quiet-after
+// step still takes back 101's wide spike at 5:20 (no pause after it: 304 and 384 ms) and a normal
+// beat of 203's fibrillation at 15:15 that a short and a long interval gave the timing by chance.
+TEST(MitStarts, AQuietPrematureCallWithACompensatoryPauseIsKept) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the reference beat's time; for 101 the spike's
+    int start;
+    bool noisy;
+    bool ventricular;
+  };
+  const Case kCases[] = {
+      {"215", 1485350, 0, false, true}, {"215", 1485350, 8, false, true}, {"215", 1485350, 3, true, true},
+      {"101", 319900, 0, false, false}, {"203", 914690, 1, false, false},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspause");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    EXPECT_EQ(hit != nullptr && hit->beat_class == 15, c.ventricular)
+        << (hit == nullptr ? "no detection" : "class " + std::to_string(hit->beat_class));
+  }
+}
+
 }  // namespace coretest
