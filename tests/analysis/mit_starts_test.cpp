@@ -1464,4 +1464,35 @@ TEST(MitStarts, AQuietPrematureCallWithACompensatoryPauseIsKept) {
   }
 }
 
+// A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
+// the jump, taken back. After a ventricular call the interval before is no regular one: the third
+// beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms
+// before the next, was taken back at 6 of the 18 runs. After a normal beat the step still takes
+// back 108's jump at 11:32.
+TEST(MitStarts, ARunsBeatAfterAVentricularCallFillsNoRegularInterval) {
+  struct Case {
+    const char* name;
+    int32_t ms;  // the reference beat's time; for 108 the jump's
+    int start;
+    bool noisy;
+    bool ventricular;
+  };
+  const Case kCases[] = {
+      {"205", 1462050, 2, false, true},
+      {"205", 1462050, 8, false, true},
+      {"205", 1462050, 5, true, true},
+      {"108", 692040, 0, false, false},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsplateau");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    EXPECT_EQ(hit != nullptr && hit->beat_class == 15, c.ventricular)
+        << (hit == nullptr ? "no detection" : "class " + std::to_string(hit->beat_class));
+  }
+}
+
 }  // namespace coretest

@@ -313,10 +313,11 @@ bool FillsInterval(int32_t reference, const RhythmFacts& f, int32_t divisor) {
 bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
 
 // A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
-// the jump and not a beat.
+// the jump and not a beat. After a ventricular call the interval before is the ectopic beat's, no
+// regular one, and a V call right after it is a run's next beat.
 bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
   return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
-         f.plateau;
+         f.plateau && f.previous != BeatEngine::kResultVentricular;
 }
 
 // A beat the classifier doubted that falls inside one regular interval was never there, unless a
