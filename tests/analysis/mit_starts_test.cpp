@@ -121,6 +121,37 @@ const testsupport::MitDetection* DetectionNear(const MitWholeAnalysis& result, i
   return hit == result.detections.end() ? nullptr : &*hit;
 }
 
+// How one detection must be written at one run.
+enum class Written {
+  kVentricular,
+  kOther,           // detected, and not ventricular
+  kNotVentricular,  // not ventricular, or taken back
+};
+
+// One complex of a record at one run: `ms` is its time (the reference beat's where it has one).
+struct CallAt {
+  const char* name;
+  int32_t ms;
+  int start;
+  bool noisy;
+  Written written;
+};
+
+// Each case's complex written as it says. The test skips where one of the records is absent.
+void ExpectCallsAt(const char* folder_name, std::initializer_list<CallAt> cases) {
+  const std::filesystem::path folder = testsupport::MakeTestDir(folder_name);
+  for (const CallAt& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
+    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
+    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
+    if (c.written == Written::kOther) ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit != nullptr && hit->beat_class == 15, c.written == Written::kVentricular)
+        << (hit == nullptr ? "no detection" : "class " + std::to_string(hit->beat_class));
+  }
+}
+
 // The same heart from another phase of the 125 Hz grid: a record with its first n source samples
 // left out, n = 0..8, through the whole analysis. No start may find a tachycardia the reference
 // does not have, and no start may detect or call ventricular or supraventricular beats more than
@@ -1410,28 +1441,13 @@ TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
 // It stays normal; a couplet's second beat 280 ms after the first (203 at 24:19), loosely like the
 // shape (r 0.97) and larger on both leads, stays ventricular.
 TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
-  struct Case {
-    const char* name;
-    int32_t ms;  // the reference beat's time
-    int start;
-    bool noisy;
-    bool ventricular;
-  };
-  const Case kCases[] = {
-      {"106", 900170, 1, false, false}, {"106", 900170, 7, false, false}, {"106", 900170, 0, true, false},
-      {"203", 393830, 2, false, false}, {"203", 1459270, 8, false, true},
-  };
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsontheheels");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
-    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
-    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
-    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
-    const int32_t at = c.ms * testsupport::kSampleRateHz / 1000;
-    const testsupport::MitDetection* hit = DetectionNear(result, at);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->beat_class == 15, c.ventricular) << "class " << int{hit->beat_class};
-  }
+  ExpectCallsAt("mitstartsontheheels", {
+                                           {"106", 900170, 1, false, Written::kOther},
+                                           {"106", 900170, 7, false, Written::kOther},
+                                           {"106", 900170, 0, true, Written::kOther},
+                                           {"203", 393830, 2, false, Written::kOther},
+                                           {"203", 1459270, 8, false, Written::kVentricular},
+                                       });
 }
 
 // 203 at 28:17.5: 280 ms after the last beat of a ventricular run, a complex with no reference beat,
@@ -1440,27 +1456,13 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
 // runs. It is no ventricular beat. 223's tachycardia at 10:17, whose beats are as flat on the second
 // lead but taller than the learned beat on the first, keeps its calls.
 TEST(MitStarts, AComplexFlatOnOneLeadAndNoLargerOnTheOtherIsNotVentricular) {
-  struct Case {
-    const char* name;
-    int32_t ms;  // the complex's time
-    int start;
-    bool noisy;
-    bool ventricular;
-  };
-  const Case kCases[] = {
-      {"203", 1697512, 2, false, false}, {"203", 1697512, 3, false, false}, {"203", 1697512, 2, true, false},
-      {"203", 1697512, 4, true, false},  {"223", 617232, 2, false, true},
-  };
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
-    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
-    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
-    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
-    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->beat_class == 15, c.ventricular) << "class " << int{hit->beat_class};
-  }
+  ExpectCallsAt("mitstartsflatlead", {
+                                         {"203", 1697512, 2, false, Written::kOther},
+                                         {"203", 1697512, 3, false, Written::kOther},
+                                         {"203", 1697512, 2, true, Written::kOther},
+                                         {"203", 1697512, 4, true, Written::kOther},
+                                         {"223", 617232, 2, false, Written::kVentricular},
+                                     });
 }
 
 // The beat measured when a relearning discards the learned shape has no interval after it, and the
@@ -1468,28 +1470,12 @@ TEST(MitStarts, AComplexFlatOnOneLeadAndNoLargerOnTheOtherIsNotVentricular) {
 // such beats followed the learned shape on the first lead (r 0.99, its size) while the noisy second
 // lead did not, and were called ventricular at 7 of the 18 runs; 114 at 12:30 the same at start 3.
 TEST(MitStarts, ABeatOnTheShapeWithoutAnIntervalAfterItIsNotVentricular) {
-  struct Case {
-    const char* name;
-    int32_t ms;  // the reference beat's time
-    int start;
-    bool noisy;
-  };
-  const Case kCases[] = {
-      {"124", 347496, 1, false},
-      {"124", 341032, 3, false},
-      {"124", 1333528, 5, true},
-      {"114", 750352, 3, false},
-  };
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsnointervalafter");
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.name << " at " << c.ms << " ms, " << StartTrace(c.start, c.noisy));
-    const std::optional<StartsRecord> mit = ReadStartsRecord(c.name);
-    if (!mit) GTEST_SKIP() << NoStartsRecord(c.name);
-    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
-    const testsupport::MitDetection* hit = DetectionNear(result, c.ms * testsupport::kSampleRateHz / 1000);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_NE(hit->beat_class, 15);
-  }
+  ExpectCallsAt("mitstartsnointervalafter", {
+                                                {"124", 347496, 1, false, Written::kOther},
+                                                {"124", 341032, 3, false, Written::kOther},
+                                                {"124", 1333528, 5, true, Written::kOther},
+                                                {"114", 750352, 3, false, Written::kOther},
+                                            });
 }
 
 // Record 223 from start 3: the triplets at 24:02 and 27:35 open or end with PVCs near the normal
@@ -1530,6 +1516,36 @@ TEST(MitStarts, AShortAlternatingRunIsFound) {
     EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
     EXPECT_TRUE(s.false_tachycardias.empty());
   }
+}
+
+// A ventricular call whose signal falls quiet right after its complex is taken back as a spike or
+// noise, unless it came early after two steady intervals and its two intervals add up to twice the
+// one before: a PVC with its full compensatory pause. 215's PVC at 24:45 (432 ms after a beat at a
+// pace of 550-590 ms, 656 ms before the next) was taken back at 8 of the 18 runs. The quiet-after
+// step still takes back 101's wide spike at 5:20 (no pause after it: 304 and 384 ms) and a normal
+// beat of 203's fibrillation at 15:15 that a short and a long interval gave the timing by chance.
+TEST(MitStarts, AQuietPrematureCallWithACompensatoryPauseIsKept) {
+  ExpectCallsAt("mitstartspause", {
+                                      {"215", 1485350, 0, false, Written::kVentricular},
+                                      {"215", 1485350, 8, false, Written::kVentricular},
+                                      {"215", 1485350, 3, true, Written::kVentricular},
+                                      {"101", 319900, 0, false, Written::kNotVentricular},
+                                      {"203", 914690, 1, false, Written::kNotVentricular},
+                                  });
+}
+
+// A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
+// the jump, taken back. After a ventricular call the interval before is no regular one: the third
+// beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms
+// before the next, was taken back at 6 of the 18 runs. After a normal beat the step still takes
+// back 108's jump at 11:32.
+TEST(MitStarts, ARunsBeatAfterAVentricularCallFillsNoRegularInterval) {
+  ExpectCallsAt("mitstartsplateau", {
+                                        {"205", 1462050, 2, false, Written::kVentricular},
+                                        {"205", 1462050, 8, false, Written::kVentricular},
+                                        {"205", 1462050, 5, true, Written::kVentricular},
+                                        {"108", 692040, 0, false, Written::kNotVentricular},
+                                    });
 }
 
 }  // namespace coretest

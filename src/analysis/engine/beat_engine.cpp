@@ -331,10 +331,11 @@ bool FillsInterval(int32_t reference, const RhythmFacts& f, int32_t divisor) {
 bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
 
 // A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
-// the jump and not a beat.
+// the jump and not a beat. After a ventricular call the interval before is the ectopic beat's, no
+// regular one, and a V call right after it is a run's next beat.
 bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
   return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
-         f.plateau;
+         f.plateau && f.previous != BeatEngine::kResultVentricular;
 }
 
 // A beat the classifier doubted that falls inside one regular interval was never there, unless a
@@ -422,9 +423,21 @@ bool BeatBeforeWasDoubleDetection(const RhythmFacts& f) {
          f.r1 > kSlowReferenceMs;
 }
 
-// A ventricular beat or artefact with a quiet signal after its complex and no spike is no beat.
+// A beat at least a fifth early after two steady intervals, whose two intervals add up to twice
+// the one before (within a tenth): a premature ventricular beat and its full compensatory pause.
+// Noise keeps no such timing.
+bool CompensatoryPauseAfter(const RhythmFacts& f) {
+  if (f.a <= 0 || f.p <= 0 || f.r1 <= 0 || f.r2 <= 0) return false;
+  const bool steady = 10 * Abs32(f.r1 - f.r2) <= f.r1;
+  const bool premature = 5 * f.a <= 4 * f.r1;
+  return steady && premature && 10 * Abs32(f.a + f.p - 2 * f.r1) <= 2 * f.r1;
+}
+
+// A ventricular beat or artefact with a quiet signal after its complex and no spike is no beat,
+// unless a ventricular call came early and was followed by its compensatory pause.
 bool EctopicWithQuietAfter(const RhythmFacts& f) {
-  return f.quiet_after && f.previous != BeatEngine::kTakenBack && !f.spike &&
+  const bool timed_as_ectopic = f.result == BeatEngine::kResultVentricular && CompensatoryPauseAfter(f);
+  return f.quiet_after && f.previous != BeatEngine::kTakenBack && !f.spike && !timed_as_ectopic &&
          (f.result == BeatEngine::kResultVentricular || f.result == BeatEngine::kResultArtefact) && f.written;
 }
 
