@@ -1434,4 +1434,26 @@ TEST(MitStarts, ABeatOnTheShapeRightAfterAVentricularCallIsNormal) {
   }
 }
 
+// In 108 at 18:04 the second lead shows an electrode fault between two normal beats: a square
+// pulse, then a step to a flat stretch 0.27 s before the next QRS. The pulse's edge was taken back;
+// the step was written at all 18 runs, ventricular at 8 and supraventricular at start 2, since its
+// interval, measured from the edge taken back, did not fill the regular one. The QRS after it stays.
+TEST(MitStarts, ABaselineStepAfterAnEdgeTakenBackIsNoBeat) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsbaselinestep");
+  constexpr int32_t kStepMs = 1084420;
+  constexpr int32_t kQrsMs = 1084700;
+  const StartsRun kRuns[] = {{1, false}, {2, false}, {3, false}, {4, false}, {7, false},
+                             {1, true},  {2, true},  {4, true},  {7, true}};
+  for (const StartsRun run : kRuns) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const MitWholeAnalysis result = AnalyseStart(*mit, run.start, run.noisy, folder).result;
+    const testsupport::MitDetection* step =
+        DetectionNear(result, kStepMs * testsupport::kSampleRateHz / 1000);
+    EXPECT_EQ(step, nullptr) << "class " << (step != nullptr ? int{step->beat_class} : 0);
+    EXPECT_NE(DetectionNear(result, kQrsMs * testsupport::kSampleRateHz / 1000), nullptr);
+  }
+}
+
 }  // namespace coretest

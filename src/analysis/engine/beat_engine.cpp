@@ -283,6 +283,7 @@ void UncountBeat(TemplateStats& stats, uint8_t beat_class, int32_t flag) {
 // it, R1 (newer) and R2 the reference intervals, all ms; its class and the class before it.
 struct RhythmFacts {
   int32_t a = 0;
+  int32_t a_from_kept = 0;  // from the last beat kept: A, or after a beat taken back the two intervals
   int32_t p = 0;
   int32_t r1 = 0;
   int32_t r2 = 0;
@@ -313,10 +314,11 @@ bool FillsInterval(int32_t reference, const RhythmFacts& f, int32_t divisor) {
 bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
 
 // A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
-// the jump and not a beat.
+// the jump and not a beat. The interval starts at the last beat kept: a jump often comes with an
+// edge of the same electrode fault just before it, detected and taken back.
 bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
-  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
-         f.plateau;
+  return f.a_from_kept > 0 && Abs32(f.r1 - f.p - f.a_from_kept) <= f.r1 / kTightMatchDivisor &&
+         f.result == BeatEngine::kResultVentricular && f.plateau;
 }
 
 // A beat the classifier doubted that falls inside one regular interval was never there, unless a
@@ -1083,6 +1085,7 @@ void BeatEngine::TakeBackWrittenBeat() {
 void BeatEngine::ApplyRhythmRules(int16_t result) {
   RhythmFacts facts;
   facts.a = pre_ms_;
+  facts.a_from_kept = IntervalFromLastKeptBeat();
   facts.p = post_ms_;
   facts.r1 = r1_ms_;
   facts.r2 = r2_ms_;
@@ -1114,6 +1117,14 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   }
   if (BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
   if (EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
+}
+
+// A, or after a beat taken back A and the interval before it; 0 where that one began at a beat
+// taken back too, or is unknown.
+int32_t BeatEngine::IntervalFromLastKeptBeat() const {
+  if (class_history_[2] != kTakenBack) return pre_ms_;
+  if (class_history_[1] == kTakenBack || interval_before_a_ <= 0) return 0;
+  return interval_before_a_ + pre_ms_;
 }
 
 // The last three intervals within a fifth of their mean, and long enough for a P wave and its QRS:
