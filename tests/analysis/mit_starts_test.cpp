@@ -1456,4 +1456,25 @@ TEST(MitStarts, ABaselineStepAfterAnEdgeTakenBackIsNoBeat) {
   }
 }
 
+// In 108 at 29:26 the first lead steps down between two normal beats, 0.19 s before a QRS, and
+// the second lead, whose normal beat is large, shows under half of it: the step was written as an
+// artefact at 7 of the 18 runs. A ventricular or artefact call on a step on one lead beside a small
+// complex on the other, inside one regular interval, is no beat. The beat before it stays.
+TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsbaselinesteponelead");
+  constexpr int32_t kStepMs = 1765870;
+  constexpr int32_t kBeatMs = 1765150;
+  const StartsRun kRuns[] = {{0, false}, {3, false}, {5, false}, {8, false}, {0, true}, {1, true}};
+  for (const StartsRun run : kRuns) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const MitWholeAnalysis result = AnalyseStart(*mit, run.start, run.noisy, folder).result;
+    const testsupport::MitDetection* step =
+        DetectionNear(result, kStepMs * testsupport::kSampleRateHz / 1000);
+    EXPECT_EQ(step, nullptr) << "class " << (step != nullptr ? int{step->beat_class} : 0);
+    EXPECT_NE(DetectionNear(result, kBeatMs * testsupport::kSampleRateHz / 1000), nullptr);
+  }
+}
+
 }  // namespace coretest

@@ -222,6 +222,7 @@ class BeatEngine {
   [[nodiscard]] bool NewestBeatUnlikeTheLearnedShape() const;
   void ApplyRhythmRules(int16_t result);
   [[nodiscard]] int32_t IntervalFromLastKeptBeat() const;
+  [[nodiscard]] bool StepBesideASmallLead() const;
   [[nodiscard]] bool SteadyIntervals() const;
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);
