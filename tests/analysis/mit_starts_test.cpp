@@ -121,6 +121,20 @@ const testsupport::MitDetection* DetectionNear(const MitWholeAnalysis& result, i
   return hit == result.detections.end() ? nullptr : &*hit;
 }
 
+// A complex that is no beat, at `no_beat_ms`, taken back at each run, and the beat at `beat_ms` kept.
+void ExpectTakenBackBesideABeat(const StartsRecord& mit, const char* folder_name, int32_t no_beat_ms,
+                                int32_t beat_ms, std::initializer_list<StartsRun> runs) {
+  const std::filesystem::path folder = testsupport::MakeTestDir(folder_name);
+  for (const StartsRun run : runs) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const MitWholeAnalysis result = AnalyseStart(mit, run.start, run.noisy, folder).result;
+    const testsupport::MitDetection* no_beat =
+        DetectionNear(result, no_beat_ms * testsupport::kSampleRateHz / 1000);
+    EXPECT_EQ(no_beat, nullptr) << "class " << (no_beat != nullptr ? int{no_beat->beat_class} : 0);
+    EXPECT_NE(DetectionNear(result, beat_ms * testsupport::kSampleRateHz / 1000), nullptr);
+  }
+}
+
 // How one detection must be written at one run.
 enum class Written {
   kVentricular,
@@ -1546,6 +1560,36 @@ TEST(MitStarts, ARunsBeatAfterAVentricularCallFillsNoRegularInterval) {
                                         {"205", 1462050, 5, true, Written::kVentricular},
                                         {"108", 692040, 0, false, Written::kNotVentricular},
                                     });
+}
+
+// In 108 at 18:04 the second lead shows an electrode fault between two normal beats: a square
+// pulse, then a step to a flat stretch 0.27 s before the next QRS. The pulse's edge was taken back;
+// the step was written at all 18 runs, ventricular at 8 and supraventricular at start 2, since its
+// interval, measured from the edge taken back, did not fill the regular one. The QRS after it stays.
+TEST(MitStarts, ABaselineStepAfterAnEdgeTakenBackIsNoBeat) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
+  ExpectTakenBackBesideABeat(*mit, "mitstartsbaselinestep", 1084420, 1084700,
+                             {{1, false},
+                              {2, false},
+                              {3, false},
+                              {4, false},
+                              {7, false},
+                              {1, true},
+                              {2, true},
+                              {4, true},
+                              {7, true}});
+}
+
+// In 108 at 29:26 the first lead steps down between two normal beats, 0.19 s before a QRS, and
+// the second lead, whose normal beat is large, shows under half of it: the step was written as an
+// artefact at 7 of the 18 runs. A ventricular or artefact call on a step on one lead beside a small
+// complex on the other, inside one regular interval, is no beat. The beat before it stays.
+TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
+  ExpectTakenBackBesideABeat(*mit, "mitstartsbaselinesteponelead", 1765870, 1765150,
+                             {{0, false}, {3, false}, {5, false}, {8, false}, {0, true}, {1, true}});
 }
 
 }  // namespace coretest

@@ -301,6 +301,7 @@ void UncountBeat(TemplateStats& stats, uint8_t beat_class, int32_t flag) {
 // it, R1 (newer) and R2 the reference intervals, all ms; its class and the class before it.
 struct RhythmFacts {
   int32_t a = 0;
+  int32_t a_from_kept = 0;  // from the last beat kept: A, or after a beat taken back the two intervals
   int32_t p = 0;
   int32_t r1 = 0;
   int32_t r2 = 0;
@@ -321,6 +322,7 @@ struct RhythmFacts {
   bool p_wave_before_qrs = false;  // a P-like detection whose QRS was detected as the next beat
   bool qrs_sized = false;          // 3/4 of the learned beat or more on both leads (QrsSizedOnBothLeads)
   bool flat_and_small = false;     // FlatOnOneLeadSmallOnTheOther
+  bool step_beside_small = false;  // StepBesideASmallLead
 };
 
 // A + P lies within reference / divisor of the reference interval.
@@ -328,13 +330,20 @@ bool FillsInterval(int32_t reference, const RhythmFacts& f, int32_t divisor) {
   return Abs32(reference - f.p - f.a) <= reference / divisor;
 }
 
+// The same, counted from the last beat kept (none after two beats taken back in a row).
+bool FillsIntervalFromKept(int32_t reference, const RhythmFacts& f, int32_t divisor) {
+  return f.a_from_kept > 0 && Abs32(reference - f.p - f.a_from_kept) <= reference / divisor;
+}
+
 bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
 
 // A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
-// the jump and not a beat. After a ventricular call the interval before is the ectopic beat's, no
-// regular one, and a V call right after it is a run's next beat.
+// the jump and not a beat. The interval starts at the last beat kept: a jump often comes with an
+// edge of the same electrode fault just before it, detected and taken back. After a ventricular
+// call the interval before is the ectopic beat's, no regular one, and a V call right after it is a
+// run's next beat.
 bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
-  return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
+  return FillsIntervalFromKept(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
          f.plateau && f.previous != BeatEngine::kResultVentricular;
 }
 
@@ -406,12 +415,24 @@ bool FlatBeatBetweenRegularBeats(const RhythmFacts& f) {
          f.result == BeatEngine::kResultNormal && f.flat_and_small && f.previous != BeatEngine::kTakenBack;
 }
 
+// A ventricular or artefact call that is a baseline step on one lead beside a small complex on the
+// other, inside one regular interval counted from the last beat kept, is an electrode fault: a beat
+// that leaves the rhythm undisturbed shows on both leads, and its complex returns towards where it
+// began. Normal calls of that kind stay: taking them out of the normal classes moved the classes'
+// votes, and conducted beats after them were called ventricular.
+bool StepBetweenRegularBeats(const RhythmFacts& f) {
+  const int32_t mean = (f.r1 + f.r2) / 2;
+  auto fills = [&](int32_t reference) { return FillsIntervalFromKept(reference, f, kLooseMatchDivisor); };
+  return f.step_beside_small && f.result != BeatEngine::kResultNormal &&
+         (fills(f.r1) || fills(f.r2) || fills(mean));
+}
+
 // Tried in this order; the first that holds takes the beat back and ends the rules.
 using TakeBackRule = bool (*)(const RhythmFacts&);
 constexpr TakeBackRule kTakeBackRules[] = {
-    PlateauBetweenRegularBeats, DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats,
-    DiminutiveArtefact,         ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,
-    EctopicOnOneLeadOnly,       PWaveOfTheNextBeat,          FlatBeatBetweenRegularBeats,
+    PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
+    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,     PWaveOfTheNextBeat,
+    FlatBeatBetweenRegularBeats, StepBetweenRegularBeats,
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -1114,6 +1135,7 @@ void BeatEngine::TakeBackWrittenBeat() {
 void BeatEngine::ApplyRhythmRules(int16_t result) {
   RhythmFacts facts;
   facts.a = pre_ms_;
+  facts.a_from_kept = IntervalFromLastKeptBeat();
   facts.p = post_ms_;
   facts.r1 = r1_ms_;
   facts.r2 = r2_ms_;
@@ -1133,6 +1155,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
   facts.qrs_sized = QrsSizedOnBothLeads(f_);
   facts.flat_and_small = FlatOnOneLeadSmallOnTheOther(f_);
+  facts.step_beside_small = StepBesideASmallLead();
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
@@ -1145,6 +1168,40 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   }
   if (BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
   if (EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
+}
+
+// On one lead B's window (64 ms before its fiducial to 168 ms after) ends 4/5 of its range or more
+// away from where it began, an edge that stays, while the other lead, whose learned beat is of
+// telling size, stands under half of it.
+bool BeatEngine::StepBesideASmallLead() const {
+  constexpr int32_t kStepShare = 4;  // of 5
+  for (size_t k = 0; k < kChannels; ++k) {
+    const size_t other = 1 - k;
+    if (f_.mean_amplitude[other] <= kLowAmplitude || 2 * f_.amplitude[other] >= f_.mean_amplitude[other])
+      continue;
+    int32_t highest = std::numeric_limits<int16_t>::min();
+    int32_t lowest = std::numeric_limits<int16_t>::max();
+    int32_t first = 0;
+    int32_t last = 0;
+    for (int j = 0; j < beat_engine::kWindowSlots; ++j) {
+      const int32_t x =
+          stored_.raw[k][static_cast<size_t>(RingSlot(stored_.fiducial + beat_engine::kWindowFirst + j))];
+      if (j == 0) first = x;
+      last = x;
+      highest = std::max(highest, x);
+      lowest = std::min(lowest, x);
+    }
+    if (highest > lowest && 5 * Abs32(last - first) >= kStepShare * (highest - lowest)) return true;
+  }
+  return false;
+}
+
+// A, or after a beat taken back A and the interval before it; 0 where that one began at a beat
+// taken back too, or is unknown.
+int32_t BeatEngine::IntervalFromLastKeptBeat() const {
+  if (class_history_[2] != kTakenBack) return pre_ms_;
+  if (class_history_[1] == kTakenBack || interval_before_a_ <= 0) return 0;
+  return interval_before_a_ + pre_ms_;
 }
 
 // The last three intervals within a fifth of their mean, and long enough for a P wave and its QRS:

@@ -221,6 +221,8 @@ class BeatEngine {
   void OutputBeat(int16_t result, int32_t lag);
   [[nodiscard]] bool NewestBeatUnlikeTheLearnedShape() const;
   void ApplyRhythmRules(int16_t result);
+  [[nodiscard]] int32_t IntervalFromLastKeptBeat() const;
+  [[nodiscard]] bool StepBesideASmallLead() const;
   [[nodiscard]] bool SteadyIntervals() const;
   void UpdateRegularRhythm(int16_t result);
   void UpdateClassHistory(int16_t result);

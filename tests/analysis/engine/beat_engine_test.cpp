@@ -508,6 +508,60 @@ TEST(BeatEngineRun, AWaveFlatOnOneLeadInsideARegularIntervalIsNoBeat) {
   }
 }
 
+// An electrode fault on the second lead inside a regular interval: a square pulse, then a step
+// to a flat stretch that the baseline leaves only slowly, under a third of the interval before a QRS whose P
+// wave on the first lead is large. The pulse was taken back as seen on one lead only; the step,
+// with the P wave beside it on the first lead, was called ventricular, and its interval, measured
+// from the pulse taken back, did not fill the rhythm's, so it stayed a beat.
+TEST(BeatEngineRun, ABaselineStepAfterAPulseTakenBackIsNoBeat) {
+  struct Case {
+    double depth_mv;    // the pulse's and the step's on the second lead (its QRS: 0.8 mV)
+    double step_share;  // where the step falls in the interval
+  };
+  for (const Case c : {Case{2.0, 0.68}, Case{1.8, 0.70}, Case{2.2, 0.70}}) {
+    SCOPED_TRACE(testing::Message() << c.depth_mv << " mV, step at " << c.step_share);
+    BeatShape shape = NormalShape();
+    shape.lead[0][0] = {0.45, -200, 22};
+    Recording rec;
+    const int minutes = 4;
+    rec.lead[0].assign(static_cast<size_t>(minutes) * kMinute, 0);
+    rec.lead[1].assign(static_cast<size_t>(minutes) * kMinute, 0);
+    const double rr = 60.0 * kRate / 66;
+    for (double t = rr; t < static_cast<double>(rec.lead[0].size()) - rr; t += rr) {
+      AddBeat(rec, shape, t, 1.0);
+      rec.truth.push_back({static_cast<int32_t>(std::lround(t)), false});
+    }
+    const double depth = c.depth_mv * kUnitsPerMv;
+    auto add = [&](int32_t at, double v) {
+      if (at < static_cast<int32_t>(rec.lead[1].size()))
+        rec.lead[1][static_cast<size_t>(at)] =
+            beat_engine::Sat16(static_cast<int64_t>(std::lround(rec.lead[1][static_cast<size_t>(at)] + v)));
+    };
+    std::vector<int32_t> steps;
+    for (size_t i = 12; i + 1 < rec.truth.size(); i += 8) {
+      const int32_t from = rec.truth[i].position;
+      const int32_t interval = rec.truth[i + 1].position - from;
+      const int32_t pulse = from + interval * 40 / 100;
+      const int32_t step = from + static_cast<int32_t>(c.step_share * interval);
+      for (int32_t k = pulse; k < pulse + 10; ++k) add(k, -depth);
+      // The step recovers with a time constant of two seconds.
+      for (int32_t k = step; k < step + 8 * kRate; ++k)
+        add(k, -depth * std::exp(-(k - step) / (2.0 * kRate)));
+      steps.push_back(step);
+    }
+    BeatEngine e;
+    const RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, minutes * kMinute);
+    const Score s = Compare(rec.truth, r.output.beats, 10, 15 * kRate);
+    EXPECT_GT(s.Sensitivity(), 99.5);
+    int written = 0;
+    for (const EngineBeat& b : r.output.beats)
+      for (const int32_t at : steps)
+        if (std::abs(b.position - at) <= 10) ++written;
+    EXPECT_EQ(written, 0) << "of " << steps.size() << " steps";
+  }
+}
+
 TEST(BeatEngineRun, TwoRunsOnTheSameRecordingGiveIdenticalResults) {
   RhythmOptions o;
   o.minutes = 4;
