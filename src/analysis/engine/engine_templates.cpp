@@ -427,6 +427,14 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
 // learned beat's size on both leads (noise rarely enlarges both; in fibrillation a conducted beat that
 // aberration or noise deformed is smaller on a lead) and every beat of the stretch fits the normal shape
 // loosely on its better lead (an atrial run conducted with a block keeps it closely on one lead).
+// The runs' steps read the rhythm over the beats written other than artefacts.
+std::vector<int32_t> BeatsOtherThanArtefacts(const EngineBeatList& beats) {
+  std::vector<int32_t> order;
+  for (int32_t k = 0; k < beats.GetSize(); ++k)
+    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  return order;
+}
+
 int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_t>& order, size_t first,
                            size_t end) {
   int calls = 0;
@@ -1085,9 +1093,7 @@ void EngineTemplates::RelabelOutvotedCallsOfARun(EngineBeatList& beats) {
   constexpr int64_t kRunPacePercent = 80;
   constexpr size_t kShortestRun = 3;
   if (normal_pace_ <= 0) return;
-  std::vector<int32_t> order;  // the beats that are no artefact
-  for (int32_t k = 0; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const std::vector<int32_t> order = BeatsOtherThanArtefacts(beats);
   const auto gap = [&](size_t from) {
     return from + 1 < order.size()
                ? int64_t{beats.GetAt(order[from + 1]).position} - beats.GetAt(order[from]).position
@@ -1220,9 +1226,7 @@ void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
   constexpr int64_t kRunIntervalPercent = 70;
   constexpr size_t kShortestRun = 3;
   if (normal_pace_ <= 0) return;
-  std::vector<int32_t> order;  // the beats that are no artefact
-  for (int32_t k = 0; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
+  const std::vector<int32_t> order = BeatsOtherThanArtefacts(beats);
   const auto unlike = [&](int32_t k) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
     return !beats.IsNoise(k) && (beats.GetAt(k).beat_class == kClassVentricular ||
