@@ -159,6 +159,41 @@ void ExpectTheVoteWrites(EngineTemplates& t, EngineBeatList& beats, int32_t beat
   EXPECT_EQ(beats.Count(kVentricular), (after == kVentricular ? 1 : 0) + other_ventricular);
 }
 
+// One letter of a stretch laid as a beat: its interval after the beat before, its call, the family
+// it is filed in, and its shape fit.
+struct LetterBeat {
+  int32_t step;
+  uint8_t call;
+  int family;
+  EngineBeatList::ShapeFitOfBeat fit;
+};
+
+// Sinus beats, the stretch laid letter by letter, sinus again, each filed as laid; the vote of
+// every class's majority, then `step`: the stretch is written as `after` (N, V or A a letter) and
+// each beat stays filed by its call.
+template <typename Letter, typename Step>
+void ExpectStretchWritten(std::string_view stretch, std::string_view after, int sinus, Letter letter,
+                          Step step) {
+  SCOPED_TRACE(stretch);
+  EngineBeatList beats;
+  EngineTemplates t;
+  Rhythm rhythm(beats, t);
+  rhythm.AddSinus(sinus);
+  std::vector<int32_t> laid;
+  for (const char c : stretch) {
+    const LetterBeat b = letter(c);
+    laid.push_back(rhythm.Add(b.step, b.call, b.family));
+    beats.SetShapeFit(laid.back(), b.fit);
+  }
+  rhythm.AddSinus(sinus);
+  CountEachClassByItsCalls(t, beats);
+
+  t.RelabelClassesByMajority(beats, true);
+  step(t, beats);
+  EXPECT_EQ(Letters(beats, laid), after);
+  ExpectEachBeatFiledByItsCall(t, beats);
+}
+
 }  // namespace
 
 TEST(EngineTemplates, MergedClassesCloseTheirGapAndTheCollectingClassFollows) {
@@ -1131,23 +1166,13 @@ TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
       {"Vff", "VNN"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.stretch);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    std::vector<int32_t> stretch;
-    for (const char* p = c.stretch; *p != 0; ++p) {
-      stretch.push_back(rhythm.Add(60, *p == 'V' ? kVentricular : kNormal));
-      beats.SetShapeFit(stretch.back(), {8000, 150, true, *p == 'f'});
-    }
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelFastRunsOfUnlikeBeats(beats);
-    EXPECT_EQ(Letters(beats, stretch), c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectStretchWritten(
+        c.stretch, c.after, 20,
+        [](char letter) {
+          const uint8_t call = letter == 'V' ? kVentricular : kNormal;
+          return LetterBeat{60, call, FamilyOfCall(call), {8000, 150, true, letter == 'f'}};
+        },
+        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelFastRunsOfUnlikeBeats(beats); });
   }
 }
 
@@ -1170,30 +1195,20 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.stretch);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    std::vector<int32_t> stretch;
-    for (const char* p = c.stretch; *p != 0; ++p) {
-      const bool artefact = *p == 'A' || *p == 'a';
-      stretch.push_back(rhythm.Add(60, *p == 'V' ? kVentricular : artefact ? kArtefact : kNormal));
-      EngineBeatList::ShapeFitOfBeat fit{*p == 'k' ? int16_t{9600} : int16_t{8000}, 150, true};
-      fit.called = artefact                                                     ? kArtefact
-                   : std::string_view("Vcs").find(*p) != std::string_view::npos ? kVentricular
-                                                                                : kNormal;
-      const bool smaller = *p == 's' || *p == 'a';
-      fit.smaller_on_lead = {smaller, smaller};
-      beats.SetShapeFit(stretch.back(), fit);
-    }
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelQuickRunsAroundVentricularCalls(beats);
-    EXPECT_EQ(Letters(beats, stretch), c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectStretchWritten(
+        c.stretch, c.after, 20,
+        [](char letter) {
+          const bool artefact = letter == 'A' || letter == 'a';
+          const uint8_t written = letter == 'V' ? kVentricular : artefact ? kArtefact : kNormal;
+          EngineBeatList::ShapeFitOfBeat fit{letter == 'k' ? int16_t{9600} : int16_t{8000}, 150, true};
+          fit.called = artefact                                                         ? kArtefact
+                       : std::string_view("Vcs").find(letter) != std::string_view::npos ? kVentricular
+                                                                                        : kNormal;
+          const bool smaller = letter == 's' || letter == 'a';
+          fit.smaller_on_lead = {smaller, smaller};
+          return LetterBeat{60, written, FamilyOfCall(written), fit};
+        },
+        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelQuickRunsAroundVentricularCalls(beats); });
   }
 }
 
@@ -1216,31 +1231,19 @@ TEST(EngineTemplates, AnOutvotedCallMakingARunWithItsNeighboursIsVentricular) {
       {"nVc", "NVN"}, {"uVc", "NVN"},                    // noise; the rules' own normal call
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.stretch);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(40);
-    std::vector<int32_t> stretch;
-    for (const char* p = c.stretch; *p != 0; ++p) {
-      const bool written = *p == 'V';
-      const uint8_t call = *p == 'u' ? kNormal : kVentricular;
-      stretch.push_back(rhythm.Add(*p == 't' ? 100 : 60, call, written ? kV : kN));
-      EngineBeatList::ShapeFitOfBeat fit{8000, 170};
-      fit.called = call;
-      fit.axis_turned = *p != 'k';
-      fit.quiet = *p != 'n';
-      fit.faint = *p == 'f';
-      fit.smaller_on_lead = {true, *p == 'f'};
-      beats.SetShapeFit(stretch.back(), fit);
-    }
-    rhythm.AddSinus(40);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelOutvotedCallsOfARun(beats);
-    EXPECT_EQ(Letters(beats, stretch), c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
+    ExpectStretchWritten(
+        c.stretch, c.after, 40,
+        [](char letter) {
+          const uint8_t call = letter == 'u' ? kNormal : kVentricular;
+          EngineBeatList::ShapeFitOfBeat fit{8000, 170};
+          fit.called = call;
+          fit.axis_turned = letter != 'k';
+          fit.quiet = letter != 'n';
+          fit.faint = letter == 'f';
+          fit.smaller_on_lead = {true, letter == 'f'};
+          return LetterBeat{letter == 't' ? 100 : 60, call, letter == 'V' ? kV : kN, fit};
+        },
+        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelOutvotedCallsOfARun(beats); });
   }
 }
 
