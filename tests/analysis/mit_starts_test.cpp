@@ -1592,4 +1592,30 @@ TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
                              {{0, false}, {3, false}, {5, false}, {8, false}, {0, true}, {1, true}});
 }
 
+// 223's triplet at 12:27 with the noise check from starts 4 and 8: its middle beat, 576 ms after
+// the first (0.85 of the normal pace), is 1.9 times its learned size on the second lead and unlike
+// the shape there (r 0.46), while the first lead keeps the shape; it was written normal and the run
+// read as a bigeminy. Such a beat, tall and unlike on the same lead, is ventricular only early
+// after a V call: 114's conducted beats at 23:29 and 23:44, twice the size and unlike on the first
+// lead, come on time, and 115's artefact at 27:22, tall and unlike on its second lead, after a
+// normal beat; both stay not ventricular.
+TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223tallunlike");
+  for (const StartsRun run : {StartsRun{4, true}, StartsRun{8, true}}) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
+    const testsupport::MitRun* triplet = RunBetween(s, 747, 748);
+    ASSERT_NE(triplet, nullptr);
+    EXPECT_TRUE(triplet->found);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+  }
+  ExpectCallsAt("mitstartstallunlike", {
+                                           {"114", 1409930, 5, false, Written::kNotVentricular},
+                                           {"114", 1424190, 5, false, Written::kNotVentricular},
+                                           {"115", 1642610, 0, false, Written::kNotVentricular},
+                                       });
+}
+
 }  // namespace coretest

@@ -1135,11 +1135,15 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
 // shape (r under 0.5, over 0.6 mV) or is nearly flat (under a quarter of its learned beat), both
 // learned beats of 0.5 mV or more: the axis turned far, however well the tall lead fits. Conduction
 // that keeps the shape on one lead keeps the size too, and aberrated atrial beats stay loosely like
-// the shape on both leads. Only of a beat the rules neither found like the shape nor clearly unlike
-// it (the undecided group) and did not give up as noise. The engine goes on from the rules' call;
-// the consolidation writes such a beat ventricular after the classes' votes.
-bool TallAndUnlikeOnTheOtherLead(const ClassifierDecision& decision) {
+// the shape on both leads. So is a tall lead unlike the shape itself (r under 0.5) when the beat
+// comes under 0.9 of the normal pace right after a V call: a run's beat whose other lead kept the
+// shape (a conducted beat whose lead changed comes on time). Only of a beat the rules neither found
+// like the shape nor clearly unlike it (the undecided group) and did not give up as noise. The
+// engine goes on from the rules' call; the consolidation writes such a beat ventricular after the
+// classes' votes.
+bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int32_t normal_interval_ms) {
   constexpr int32_t kUndecidedGroup = 2;
+  constexpr int64_t kEarlyPercent = 90;  // of the normal pace
   constexpr int32_t kQuietScore = 4;
   constexpr int32_t kLearnedAtLeast = UvToUnits(500);
   constexpr int64_t kTallerPercent = 180;  // of the learned mean, at least
@@ -1148,13 +1152,16 @@ bool TallAndUnlikeOnTheOtherLead(const ClassifierDecision& decision) {
   const ClassifierFeatures& f = decision.features;
   if (decision.group != kUndecidedGroup || decision.result == kResultArtefact) return false;
   if (f.mean_amplitude[0] < kLearnedAtLeast || f.mean_amplitude[1] < kLearnedAtLeast) return false;
+  const bool early_after_a_call = last_result == kResultVentricular && f.coupling_ms > 0 &&
+                                  int64_t{f.coupling_ms} * 100 < int64_t{normal_interval_ms} * kEarlyPercent;
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t o = 1 - k;
     const bool tall = f.noise_score[k] <= kQuietScore && !f.noise_marked[k] &&
                       100 * int64_t{f.amplitude[k]} >= kTallerPercent * f.mean_amplitude[k];
     const bool unlike = f.correlation[o] < kUnlike && f.amplitude[o] > kTellingSize;
     const bool flat = 4 * f.amplitude[o] < f.mean_amplitude[o];
-    if (tall && (unlike || flat)) return true;
+    const bool unlike_itself = f.correlation[k] < kUnlike && early_after_a_call;
+    if (tall && (unlike || flat || unlike_itself)) return true;
   }
   return false;
 }
@@ -1177,7 +1184,7 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   prev_q_ = q_;
   q_ = decision.features.prematurity;
   tall_in_noise_ = TallBeatCalledArtefact(decision);
-  tall_and_unlike_ = TallAndUnlikeOnTheOtherLead(decision);
+  tall_and_unlike_ = TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
   written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
                     NearTheShapeSizeAndAxisOutsideARun(decision, last_result_) ||
                     LikeTheShapeRightAfterAVentricularCall(decision, last_result_) ||

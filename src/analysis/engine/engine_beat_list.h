@@ -40,7 +40,8 @@ class EngineBeatList {
     // a ventricular beat.
     bool axis_turned_far = false;
     // Neither like nor clearly unlike the learned shape, nearly twice the learned size on a clean
-    // lead while the other lead does not follow the shape at all: no conducted beat.
+    // lead while the other lead does not follow the shape at all, or the tall lead itself does not
+    // in an early beat after a V call: no conducted beat.
     bool tall_and_unlike = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead = false;

@@ -1074,8 +1074,9 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 }
 
 // A beat written normal though nearly twice the learned size on a clean lead while its other lead
-// does not follow the learned shape at all is ventricular. Judged after the classes' votes, so that
-// it changes no class's kind and takes no other call along; the runs' steps after it see it.
+// does not follow the learned shape at all (or, early after a V call, the tall lead itself) is
+// ventricular. Judged after the classes' votes, so that it changes no class's kind and takes no
+// other call along; the runs' steps after it see it.
 void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats) {
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
 }
