@@ -421,12 +421,6 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
   return coupling * 100 <= preceding * kPremature;
 }
 
-// Beats among order[first, end), not written ventricular, that the rules called ventricular or an
-// artefact: in noise a run's PVC is called an artefact, or called ventricular and outvoted by a
-// class of normal or artefact beats of a shape alike on one lead. They count where each is at least the
-// learned beat's size on both leads (noise rarely enlarges both; in fibrillation a conducted beat that
-// aberration or noise deformed is smaller on a lead) and every beat of the stretch fits the normal shape
-// loosely on its better lead (an atrial run conducted with a block keeps it closely on one lead).
 // The runs' steps read the rhythm over the beats written other than artefacts.
 std::vector<int32_t> BeatsOtherThanArtefacts(const EngineBeatList& beats) {
   std::vector<int32_t> order;
@@ -435,6 +429,12 @@ std::vector<int32_t> BeatsOtherThanArtefacts(const EngineBeatList& beats) {
   return order;
 }
 
+// Beats among order[first, end), not written ventricular, that the rules called ventricular or an
+// artefact: in noise a run's PVC is called an artefact, or called ventricular and outvoted by a
+// class of normal or artefact beats of a shape alike on one lead. They count where each is at least the
+// learned beat's size on both leads (noise rarely enlarges both; in fibrillation a conducted beat that
+// aberration or noise deformed is smaller on a lead) and every beat of the stretch fits the normal shape
+// loosely on its better lead (an atrial run conducted with a block keeps it closely on one lead).
 int UnsureCallsOfAQuickRun(const EngineBeatList& beats, const std::vector<int32_t>& order, size_t first,
                            size_t end) {
   int calls = 0;
@@ -1077,7 +1077,7 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
 // does not follow the learned shape at all (or, early after a V call, the tall lead itself) is
 // ventricular. Judged after the classes' votes, so that it changes no class's kind and takes no
 // other call along; the runs' steps after it see it.
-void EngineTemplates::RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats) {
+void EngineTemplates::RelabelTallAndUnlikeBeats(EngineBeatList& beats) {
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
 }
 

@@ -72,7 +72,7 @@ class EngineTemplates {
                                 const std::function<bool(int32_t)>& premature);
 
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
-  void RelabelTallBeatsUnlikeOnTheOtherLead(EngineBeatList& beats);
+  void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
   void RelabelOutvotedCallsOfARun(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats);

@@ -114,7 +114,7 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kVentricular, false);
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
   t.RelabelClassesByMajority(beats_, true);
-  t.RelabelTallBeatsUnlikeOnTheOtherLead(beats_);
+  t.RelabelTallAndUnlikeBeats(beats_);
   t.RelabelOutvotedCallsOfARun(beats_);
   t.RelabelClassesInsideVentricularRuns(beats_);
   t.RelabelFiledAsideCallsInsideVentricularRuns(beats_);

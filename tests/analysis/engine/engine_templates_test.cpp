@@ -1382,7 +1382,7 @@ TEST(EngineTemplates, ATallBeatUnlikeOnTheOtherLeadIsVentricularAndTurnsNoClass)
     EngineTemplates t;
     Fill(t, c.family, 0, 0, n, c.stats);
     t.RelabelClassesByMajority(beats, true);
-    t.RelabelTallBeatsUnlikeOnTheOtherLead(beats);
+    t.RelabelTallAndUnlikeBeats(beats);
     for (int32_t i = 0; i < n; ++i)
       EXPECT_EQ(beats.GetAt(i).beat_class, c.after[static_cast<size_t>(i)]) << i;
     ExpectEachBeatFiledByItsCall(t, beats);
