@@ -8,7 +8,11 @@
 // flutter span, and how far before the record's end its last beat lies. Then the gross figures
 // (counts summed over the records) per start, and a table of them. Records run in parallel, one
 // analysis per thread. Usage:
-// mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... [folder of the records]
+// mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... [--gain F] [--gauss MV]
+//          [--clean-only] [folder of the records]
+// --gain scales every record around its ADC zero, --gauss adds seeded Gaussian noise of that many
+// millivolts to every sample of every signal before the conversion; --clean-only leaves out the runs
+// with the noise check.
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
 #include "support/mit_ec57.h"
@@ -32,6 +36,7 @@
 
 #include "support/mit_whole_analysis.h"
 #include "support/wfdb_record.h"
+#include "support/wfdb_variants.h"
 
 namespace {
 
@@ -44,6 +49,9 @@ struct Options {
   std::vector<std::string> records;
   std::vector<int> starts;
   int jobs = 0;
+  double gain = 1.0;        // every record scaled around its ADC zero
+  double gauss_mv = 0.0;    // seeded Gaussian noise of this standard deviation, before the conversion
+  bool clean_only = false;  // without the runs with the +-2 unit noise check
   fs::path folder = fs::path(ZK_SHARED_DIR) / "data" / "mitdb";
 };
 
@@ -61,6 +69,18 @@ int Number(const std::string& text) {
   int value = 0;
   try {
     value = std::stoi(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size()) throw std::invalid_argument("not a number: '" + text + "'");
+  return value;
+}
+
+double Decimal(const std::string& text) {
+  size_t used = 0;
+  double value = 0;
+  try {
+    value = std::stod(text, &used);
   } catch (const std::exception&) {
     used = 0;
   }
@@ -117,6 +137,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.starts = ParseStarts(args[++i]);
     } else if (args[i] == "--jobs" && has_value) {
       o.jobs = Number(args[++i]);
+    } else if (args[i] == "--gain" && has_value) {
+      o.gain = Decimal(args[++i]);
+    } else if (args[i] == "--gauss" && has_value) {
+      o.gauss_mv = Decimal(args[++i]);
+    } else if (args[i] == "--clean-only") {
+      o.clean_only = true;
     } else {
       rest.push_back(args[i]);
     }
@@ -132,9 +158,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
   const std::string& name = o.records[job.record];
   fs::create_directories(folder);
-  job.score = coretest::ScoreMitRecordEc57(testsupport::ReadWfdbRecord(o.folder / name),
-                                           testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")),
-                                           job.start, job.noisy, folder);
+  testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(o.folder / name);
+  if (o.gain != 1.0) record = testsupport::WithWfdbGain(record, o.gain);
+  // Seeded by the start, so that each start meets other noise.
+  if (o.gauss_mv > 0)
+    record = testsupport::WithWfdbGaussianNoise(record, o.gauss_mv, static_cast<uint32_t>(1000 + job.start));
+  job.score = coretest::ScoreMitRecordEc57(
+      record, testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")), job.start, job.noisy, folder);
 }
 
 // Every job on `o.jobs` threads, each in a folder of its own under `base`.
@@ -303,14 +333,15 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "mit_ec57: %s\nusage: mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... "
-        "[folder]\n",
+        "[--gain F] [--gauss MV] [--clean-only] [folder]\n",
         e.what());
     return 2;
   }
   std::vector<Job> jobs;
   for (size_t record = 0; record < o.records.size(); ++record)
     for (const bool noisy : {false, true})
-      for (const int start : o.starts) jobs.push_back({record, start, noisy, {}, {}});
+      if (!noisy || !o.clean_only)
+        for (const int start : o.starts) jobs.push_back({record, start, noisy, {}, {}});
   RunJobs(o, jobs, base);
   std::error_code ignored;
   fs::remove_all(base, ignored);
