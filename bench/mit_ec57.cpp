@@ -17,7 +17,8 @@
 // start the records that ended with under half their reference beats. --day analyses each record
 // as a day of 48 copies beside its single 30 minutes instead, and prints per record and start the
 // day's VT events, pauses (those at the copies' joints apart) and V calls against 48 times those of
-// the 30 minutes, marking where the day has more, then a gross table per start.
+// the 30 minutes, marking where the day has more, then a gross table per start (its Se and +P as
+// support/mit_scoring.h scores them, flutter counted).
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
 #include "support/mit_ec57.h"
