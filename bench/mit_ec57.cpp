@@ -9,10 +9,16 @@
 // (counts summed over the records) per start, and a table of them. Records run in parallel, one
 // analysis per thread. Usage:
 // mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... [--gain F] [--gauss MV]
-//          [--clean-only] [folder of the records]
+//          [--stress DB] [--clean-only] [--day] [folder of the records]
 // --gain scales every record around its ADC zero, --gauss adds seeded Gaussian noise of that many
-// millivolts to every sample of every signal before the conversion; --clean-only leaves out the runs
-// with the noise check.
+// millivolts to every sample of every signal before the conversion, --stress the noise stress test's
+// noise (support/wfdb_variants.h) at that signal-to-noise ratio; --clean-only leaves out the runs
+// with the noise check. After the gross table, the same for each fixed half of the records, and per
+// start the records that ended with under half their reference beats. --day analyses each record
+// as a day of 48 copies beside its single 30 minutes instead, and prints per record and start the
+// day's VT events, pauses (those at the copies' joints apart) and V calls against 48 times those of
+// the 30 minutes, marking where the day has more, then a gross table per start (its Se and +P as
+// support/mit_scoring.h scores them, flutter counted).
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
 #include "support/mit_ec57.h"
@@ -27,9 +33,11 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -44,23 +52,48 @@ namespace fs = std::filesystem;
 using testsupport::MitEc57Score;
 
 constexpr int kEc57LatestStart = 8;
+constexpr int kEc57DayCopies = 48;  // of a 30-minute record
+
+// The fixed halves of the records that a rule of the engine must gain on both of.
+struct Half {
+  const char* name;
+  std::vector<std::string_view> records;
+};
+const Half kEc57Halves[] = {
+    {"A", {"101", "106", "108", "112", "115", "118", "122", "201", "205", "208", "215"}},
+    {"B", {"109", "114", "116", "119", "124", "203", "207", "209", "220", "223", "230"}},
+};
 
 struct Options {
   std::vector<std::string> records;
   std::vector<int> starts;
   int jobs = 0;
-  double gain = 1.0;        // every record scaled around its ADC zero
-  double gauss_mv = 0.0;    // seeded Gaussian noise of this standard deviation, before the conversion
-  bool clean_only = false;  // without the runs with the +-2 unit noise check
+  double gain = 1.0;                // every record scaled around its ADC zero
+  double gauss_mv = 0.0;            // seeded Gaussian noise of this standard deviation, before the conversion
+  std::optional<double> stress_db;  // the noise stress test's noise at this signal-to-noise ratio
+  bool clean_only = false;          // without the runs with the +-2 unit noise check
+  bool day = false;                 // a day of copies beside the single record
   fs::path folder = fs::path(ZK_SHARED_DIR) / "data" / "mitdb";
 };
 
-// One analysis: a record at a start, clean or with the seeded noise.
+// What --day compares between a day of copies and its single record.
+struct DayCounts {
+  int tachycardias = 0;
+  int pauses = 0;  // those at the copies' joints left out
+  int pauses_at_joints = 0;
+  int ventricular = 0;  // beats called V
+  testsupport::MitScore score;
+};
+
+// One analysis: a record at a start, clean or with the seeded noise; or with --day, the record
+// once and as a day.
 struct Job {
   size_t record = 0;
   int start = 0;
   bool noisy = false;
   MitEc57Score score;
+  DayCounts single;
+  DayCounts day;
   std::string error;
 };
 
@@ -141,8 +174,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.gain = Decimal(args[++i]);
     } else if (args[i] == "--gauss" && has_value) {
       o.gauss_mv = Decimal(args[++i]);
+    } else if (args[i] == "--stress" && has_value) {
+      o.stress_db = Decimal(args[++i]);
     } else if (args[i] == "--clean-only") {
       o.clean_only = true;
+    } else if (args[i] == "--day") {
+      o.day = true;
     } else {
       rest.push_back(args[i]);
     }
@@ -155,16 +192,58 @@ Options ParseOptions(const std::vector<std::string>& args) {
   return o;
 }
 
-void RunJob(const Options& o, Job& job, const fs::path& folder) {
-  const std::string& name = o.records[job.record];
-  fs::create_directories(folder);
+// What the run is, for telling the tables of several runs apart.
+std::string VariantText(const Options& o) {
+  std::string out;
+  char text[64];
+  const auto add = [&](const char* part) { out += (out.empty() ? "" : ", ") + std::string(part); };
+  if (o.gain != 1.0) {
+    std::snprintf(text, sizeof text, "gain %g", o.gain);
+    add(text);
+  }
+  if (o.gauss_mv > 0) {
+    std::snprintf(text, sizeof text, "gauss %g mV", o.gauss_mv);
+    add(text);
+  }
+  if (o.stress_db) {
+    std::snprintf(text, sizeof text, "stress %g dB", *o.stress_db);
+    add(text);
+  }
+  if (o.day) add("day");
+  return out.empty() ? "clean" : out;
+}
+
+// The record as the options make it, before any conversion.
+testsupport::WfdbRecord VariantRecord(const Options& o, const std::string& name, int start,
+                                      const std::vector<testsupport::WfdbAnnotation>& annotations) {
   testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(o.folder / name);
   if (o.gain != 1.0) record = testsupport::WithWfdbGain(record, o.gain);
   // Seeded by the start, so that each start meets other noise.
   if (o.gauss_mv > 0)
-    record = testsupport::WithWfdbGaussianNoise(record, o.gauss_mv, static_cast<uint32_t>(1000 + job.start));
-  job.score = coretest::ScoreMitRecordEc57(
-      record, testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr")), job.start, job.noisy, folder);
+    record = testsupport::WithWfdbGaussianNoise(record, o.gauss_mv, static_cast<uint32_t>(1000 + start));
+  if (o.stress_db)
+    record = testsupport::WithWfdbStressNoise(record, annotations, *o.stress_db,
+                                              static_cast<uint32_t>(2000 + start));
+  return record;
+}
+
+DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
+  return {w.ventricular_tachycardias, w.pauses, w.pauses_at_joints, w.ventricular, w.score};
+}
+
+void RunJob(const Options& o, Job& job, const fs::path& folder) {
+  const std::string& name = o.records[job.record];
+  fs::create_directories(folder);
+  const std::vector<testsupport::WfdbAnnotation> annotations =
+      testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr"));
+  const testsupport::WfdbRecord record = VariantRecord(o, name, job.start, annotations);
+  if (!o.day) {
+    job.score = coretest::ScoreMitRecordEc57(record, annotations, job.start, job.noisy, folder);
+    return;
+  }
+  const coretest::MitStartRecording recording = coretest::MitRecordingAtStart(record, annotations, job.start);
+  job.single = CountsOf(coretest::RunMitWholeAnalysis(recording, 1, folder));
+  job.day = CountsOf(coretest::RunMitWholeAnalysis(recording, kEc57DayCopies, folder));
 }
 
 // Every job on `o.jobs` threads, each in a folder of its own under `base`.
@@ -183,7 +262,10 @@ void RunJobs(const Options& o, std::vector<Job>& jobs, const fs::path& base) {
       }
       const std::lock_guard<std::mutex> lock(progress);
       std::fprintf(stderr, "[%zu/%zu] %s %s %d\n", ++done, jobs.size(), o.records[job.record].c_str(),
-                   job.noisy ? "noise" : "start", job.start);
+                   o.day       ? "day"
+                   : job.noisy ? "noise"
+                               : "start",
+                   job.start);
     }
   };
   std::vector<std::thread> threads;
@@ -273,7 +355,7 @@ void PrintJob(const Options& o, const Job& job) {
     std::printf("    false VT %s-%s\n", Time(e.begin).c_str(), Time(e.end).c_str());
 }
 
-// Counts of one start over every record.
+// Counts of one start over the records.
 struct Gross {
   testsupport::MitScore beats;
   int runs = 0;
@@ -283,10 +365,13 @@ struct Gross {
   std::string worst_gap_record;
   int failed = 0;
 };
+using GrossByStart = std::map<std::pair<bool, int>, Gross>;  // by noise check and start
 
-void PrintGross(const Options& o, const std::vector<Job>& jobs) {
-  std::map<std::pair<bool, int>, Gross> by_start;
+// The gross figures of the jobs of the records in `names`.
+GrossByStart GrossOf(const Options& o, const std::vector<Job>& jobs, const std::set<std::string>& names) {
+  GrossByStart by_start;
   for (const Job& job : jobs) {
+    if (!names.contains(o.records[job.record])) continue;
     Gross& g = by_start[{job.noisy, job.start}];
     if (!job.error.empty()) {
       ++g.failed;
@@ -301,7 +386,11 @@ void PrintGross(const Options& o, const std::vector<Job>& jobs) {
       g.worst_gap_record = o.records[job.record];
     }
   }
-  std::printf("\ngross over %zu records:\n", o.records.size());
+  return by_start;
+}
+
+// A line per start, then the table.
+void PrintGrossTable(const GrossByStart& by_start) {
   for (const auto& [key, g] : by_start)
     std::printf("%s %d: %s; V on F %d; runs %d of %d; false VT %d%s\n", key.first ? "noise" : "start",
                 key.second, ScoreText(g.beats).c_str(), g.beats.ventricular_on_fusion, g.runs_found, g.runs,
@@ -321,6 +410,145 @@ void PrintGross(const Options& o, const std::vector<Job>& jobs) {
   }
 }
 
+std::string Joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+  return out;
+}
+
+// The records of the run that belong to `half`, in its order.
+std::vector<std::string> RecordsOfHalf(const Options& o, const Half& half) {
+  std::vector<std::string> out;
+  for (const std::string_view name : half.records)
+    if (std::find(o.records.begin(), o.records.end(), name) != o.records.end()) out.emplace_back(name);
+  return out;
+}
+
+// The gross figures over every record, then over each half of those the run has.
+template <typename Print>
+void PrintGrossAndHalves(const Options& o, const Print& print) {
+  std::printf("\ngross over %zu records:\n", o.records.size());
+  print(std::set<std::string>(o.records.begin(), o.records.end()));
+  for (const Half& half : kEc57Halves) {
+    const std::vector<std::string> names = RecordsOfHalf(o, half);
+    std::printf("\nhalf %s over %zu of its %zu records%s%s\n", half.name, names.size(), half.records.size(),
+                names.empty() ? "" : ": ", Joined(names).c_str());
+    if (!names.empty()) print(std::set<std::string>(names.begin(), names.end()));
+  }
+}
+
+// Per start, the records whose analysis ended with no beat or under half their reference beats.
+void PrintRecordsWithoutBeats(const Options& o, const std::vector<Job>& jobs) {
+  std::map<std::pair<bool, int>, std::vector<std::string>> by_start;
+  for (const Job& job : jobs) {
+    std::vector<std::string>& names = by_start[{job.noisy, job.start}];
+    const testsupport::MitScore& s = job.score.beats;
+    if (job.error.empty() && 2 * s.Detected() < s.reference) names.push_back(o.records[job.record]);
+  }
+  std::printf("\n");
+  for (const auto& [key, names] : by_start) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    std::printf("%s %d: records without beats: %s\n", key.first ? "noise" : "start", key.second,
+                list.empty() ? "none" : list.c_str());
+  }
+}
+
+void PrintGross(const Options& o, const std::vector<Job>& jobs) {
+  PrintGrossAndHalves(o,
+                      [&](const std::set<std::string>& names) { PrintGrossTable(GrossOf(o, jobs, names)); });
+  PrintRecordsWithoutBeats(o, jobs);
+}
+
+// What of the day exceeds 48 times the single record: "VT, V", or empty.
+std::string DayExcess(const DayCounts& single, const DayCounts& day) {
+  std::string out;
+  const auto check = [&](const char* what, int of_day, int of_single) {
+    if (of_day > kEc57DayCopies * of_single) out += (out.empty() ? "" : ", ") + std::string(what);
+  };
+  check("VT", day.tachycardias, single.tachycardias);
+  check("pauses", day.pauses, single.pauses);
+  check("V", day.ventricular, single.ventricular);
+  return out;
+}
+
+// QRS and VEB Se / +P.
+std::string DayScoreText(const testsupport::MitScore& s) {
+  return "QRS Se " + Percent(s.true_positive, s.reference) + " +P " + Percent(s.true_positive, s.Detected()) +
+         ", VEB Se " +
+         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative) +
+         " +P " +
+         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive);
+}
+
+void PrintDayJob(const Options& o, const Job& job) {
+  const std::string label = o.records[job.record] + " day " + std::to_string(job.start);
+  if (!job.error.empty()) {
+    std::printf("%s: %s\n", label.c_str(), job.error.c_str());
+    return;
+  }
+  const DayCounts& one = job.single;
+  const DayCounts& day = job.day;
+  const std::string excess = DayExcess(one, day);
+  std::printf(
+      "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d); day %s; "
+      "once %s%s\n",
+      label.c_str(), day.tachycardias, kEc57DayCopies, one.tachycardias, kEc57DayCopies * one.tachycardias,
+      day.pauses, day.pauses_at_joints, kEc57DayCopies, one.pauses, kEc57DayCopies * one.pauses,
+      day.ventricular, kEc57DayCopies, one.ventricular, kEc57DayCopies * one.ventricular,
+      DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(),
+      excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
+}
+
+// Sums of one start over the records, for --day.
+struct DayGross {
+  DayCounts single;
+  DayCounts day;
+  std::vector<std::string> over;  // records whose day exceeds 48 x
+  int failed = 0;
+};
+
+void AddDayCounts(DayCounts& into, const DayCounts& add) {
+  into.tachycardias += add.tachycardias;
+  into.pauses += add.pauses;
+  into.pauses_at_joints += add.pauses_at_joints;
+  into.ventricular += add.ventricular;
+  testsupport::AddMitScore(into.score, add.score);
+}
+
+void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::set<std::string>& names) {
+  std::map<int, DayGross> by_start;
+  for (const Job& job : jobs) {
+    if (!names.contains(o.records[job.record])) continue;
+    DayGross& g = by_start[job.start];
+    if (!job.error.empty()) {
+      ++g.failed;
+      continue;
+    }
+    AddDayCounts(g.single, job.single);
+    AddDayCounts(g.day, job.day);
+    if (!DayExcess(job.single, job.day).empty()) g.over.push_back(o.records[job.record]);
+  }
+  std::printf(
+      "\n| start | day QRS Se / +P | day VEB Se / +P | VT day (48 x once) | pauses day (48 x once; at "
+      "the joints) | V day (48 x once) | more than 48 x |\n");
+  std::printf("|---|---|---|---|---|---|---|\n");
+  for (const auto& [start, g] : by_start) {
+    const testsupport::MitScore& s = g.day.score;
+    std::printf(
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %s%s |\n", start,
+        Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+        Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
+            .c_str(),
+        Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
+            .c_str(),
+        g.day.tachycardias, kEc57DayCopies * g.single.tachycardias, g.day.pauses,
+        kEc57DayCopies * g.single.pauses, g.day.pauses_at_joints, g.day.ventricular,
+        kEc57DayCopies * g.single.ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
+        g.failed > 0 ? "; records failed!" : "");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,24 +561,38 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "mit_ec57: %s\nusage: mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... "
-        "[--gain F] [--gauss MV] [--clean-only] [folder]\n",
+        "[--gain F] [--gauss MV] [--stress DB] [--clean-only] [--day] [folder]\n",
         e.what());
     return 2;
   }
   std::vector<Job> jobs;
   for (size_t record = 0; record < o.records.size(); ++record)
     for (const bool noisy : {false, true})
-      if (!noisy || !o.clean_only)
-        for (const int start : o.starts) jobs.push_back({record, start, noisy, {}, {}});
+      if (!noisy || (!o.clean_only && !o.day))
+        for (const int start : o.starts) {
+          Job& job = jobs.emplace_back();
+          job.record = record;
+          job.start = start;
+          job.noisy = noisy;
+        }
   RunJobs(o, jobs, base);
   std::error_code ignored;
   fs::remove_all(base, ignored);
 
   int status = 0;
   for (const Job& job : jobs) {
-    PrintJob(o, job);
+    if (o.day) {
+      PrintDayJob(o, job);
+    } else {
+      PrintJob(o, job);
+    }
     if (!job.error.empty()) status = 1;
   }
-  PrintGross(o, jobs);
+  std::printf("variant: %s\n", VariantText(o).c_str());
+  if (o.day) {
+    PrintGrossAndHalves(o, [&](const std::set<std::string>& names) { PrintDayTable(o, jobs, names); });
+  } else {
+    PrintGross(o, jobs);
+  }
   return status;
 }
