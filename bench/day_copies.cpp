@@ -1,0 +1,124 @@
+// Where a day of copies of a MIT-BIH record departs from the record analysed alone, beat by beat:
+// the built-in engine on what the program decodes of the record from one start, once and as
+// copies played back to back. Per copy, against the record alone and away from the joints (10 s
+// on either side), the beats lost, added (more than 4 samples from any beat of the other run) and
+// written in another class, with the first few named (minute:second of the copy, class alone ->
+// class in the copy); then the learning passes of each run. The first copy that departs and the
+// first beat it departs at say where to look for engine state that the copies before left.
+// Usage: day_copies RECORD [START] [COPIES] (start 0, 48 copies unless given).
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "analysis/engine/beat_engine.h"
+#include "analysis/engine/engine_test_signal.h"
+#include "support/mit_whole_analysis.h"
+#include "support/wfdb_record.h"
+
+namespace {
+
+constexpr int32_t kJointMargin = 10 * 125;
+constexpr int32_t kSameBeat = 4;  // samples
+constexpr int kNamed = 6;
+
+using BeatsByPosition = std::map<int32_t, int>;  // position within a copy -> class code
+
+struct Run {
+  std::vector<BeatsByPosition> copies;
+  int32_t learning_passes = 0;
+};
+
+Run AnalyseCopies(const engine_test::Recording& leads, int copies) {
+  const auto shown = static_cast<int32_t>(leads.lead[0].size());
+  const engine_test::Recording decoded =
+      coretest::MitDecodedLeads(copies == 1 ? leads : engine_test::Repeat(leads, copies));
+  engine_test::MemorySource source(decoded);
+  engine_test::CollectingOutput output;
+  BeatEngine engine;
+  engine.BeatEngineInit(&source, &output);
+  engine.BeatEngineRun();
+  Run run;
+  run.copies.resize(static_cast<size_t>(copies));
+  for (const EngineBeat& b : output.beats)
+    if (b.position / shown < copies)
+      run.copies[static_cast<size_t>(b.position / shown)][b.position % shown] = b.beat_class;
+  run.learning_passes = engine.LearningPasses();
+  return run;
+}
+
+bool Away(int32_t position, int32_t shown) {
+  return position >= kJointMargin && position <= shown - kJointMargin;
+}
+
+// The beat of `beats` within kSameBeat samples of `position`, or end.
+BeatsByPosition::const_iterator Near(const BeatsByPosition& beats, int32_t position) {
+  const auto at = beats.lower_bound(position - kSameBeat);
+  return at != beats.end() && at->first <= position + kSameBeat ? at : beats.end();
+}
+
+void PrintCopy(int copy, const BeatsByPosition& alone, const BeatsByPosition& in_copy, int32_t shown) {
+  int lost = 0;
+  int added = 0;
+  int changed = 0;
+  std::string named;
+  const auto name = [&](const char* what, int32_t position, int from, int to) {
+    if (lost + added + changed > kNamed) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " %s %d:%05.2f (%d->%d)", what, position / 7500, position % 7500 / 125.0,
+                  from, to);
+    named += text;
+  };
+  for (const auto& [position, beat_class] : alone) {
+    if (!Away(position, shown)) continue;
+    const auto match = Near(in_copy, position);
+    if (match == in_copy.end()) {
+      ++lost;
+      name("lost", position, beat_class, 0);
+    } else if (match->second != beat_class) {
+      ++changed;
+      name("class", position, beat_class, match->second);
+    }
+  }
+  for (const auto& [position, beat_class] : in_copy) {
+    if (!Away(position, shown) || Near(alone, position) != alone.end()) continue;
+    ++added;
+    name("added", position, 0, beat_class);
+  }
+  std::printf("copy %2d: %zu beats, lost %d, added %d, class %d;%s\n", copy, in_copy.size(), lost, added,
+              changed, named.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: day_copies RECORD [START] [COPIES]\n");
+    return 2;
+  }
+  const std::string name = argv[1];
+  const int start = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int copies = argc > 3 ? std::max(1, std::atoi(argv[3])) : 48;
+  const std::filesystem::path dir = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
+  try {
+    const coretest::MitStartRecording recording =
+        coretest::MitRecordingAtStart(testsupport::ReadWfdbRecord(dir / name),
+                                      testsupport::ReadWfdbAnnotations(dir / (name + ".atr")), start);
+    const auto shown = static_cast<int32_t>(recording.leads.lead[0].size());
+    const Run alone = AnalyseCopies(recording.leads, 1);
+    const Run day = AnalyseCopies(recording.leads, copies);
+    std::printf("record %s from start %d: %zu beats alone, %d copies\n", name.c_str(), start,
+                alone.copies[0].size(), copies);
+    for (int k = 0; k < copies; ++k)
+      PrintCopy(k + 1, alone.copies[0], day.copies[static_cast<size_t>(k)], shown);
+    std::printf("learning passes: %d alone, %d in the day\n", alone.learning_passes, day.learning_passes);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "record %s: %s\n", name.c_str(), e.what());
+    return 1;
+  }
+  return 0;
+}
