@@ -353,6 +353,12 @@ void PrintJob(const Options& o, const Job& job) {
   }
   for (const testsupport::MitEvent& e : s.false_tachycardias)
     std::printf("    false VT %s-%s\n", Time(e.begin).c_str(), Time(e.end).c_str());
+  for (const testsupport::MitRun& run : s.early_runs)
+    if (!run.found)
+      std::printf("    before 5:00: run %s-%s (%d beats) missed\n", Time(run.first).c_str(),
+                  Time(run.last).c_str(), run.beats);
+  for (const testsupport::MitEvent& e : s.early_false_tachycardias)
+    std::printf("    before 5:00: false VT %s-%s\n", Time(e.begin).c_str(), Time(e.end).c_str());
 }
 
 // Counts of one start over the records.
@@ -361,6 +367,10 @@ struct Gross {
   int runs = 0;
   int runs_found = 0;
   int false_tachycardias = 0;
+  // Before 5:00, where beats are not scored but a report shows the events.
+  int early_runs = 0;
+  int early_runs_found = 0;
+  int early_false_tachycardias = 0;
   double worst_gap = -1;
   std::string worst_gap_record;
   int failed = 0;
@@ -381,6 +391,9 @@ GrossByStart GrossOf(const Options& o, const std::vector<Job>& jobs, const std::
     g.runs += static_cast<int>(job.score.runs.size());
     g.runs_found += job.score.RunsFound();
     g.false_tachycardias += static_cast<int>(job.score.false_tachycardias.size());
+    g.early_runs += static_cast<int>(job.score.early_runs.size());
+    g.early_runs_found += job.score.EarlyRunsFound();
+    g.early_false_tachycardias += static_cast<int>(job.score.early_false_tachycardias.size());
     if (job.score.end_gap_seconds > g.worst_gap) {
       g.worst_gap = job.score.end_gap_seconds;
       g.worst_gap_record = o.records[job.record];
@@ -392,9 +405,11 @@ GrossByStart GrossOf(const Options& o, const std::vector<Job>& jobs, const std::
 // A line per start, then the table.
 void PrintGrossTable(const GrossByStart& by_start) {
   for (const auto& [key, g] : by_start)
-    std::printf("%s %d: %s; V on F %d; runs %d of %d; false VT %d%s\n", key.first ? "noise" : "start",
-                key.second, ScoreText(g.beats).c_str(), g.beats.ventricular_on_fusion, g.runs_found, g.runs,
-                g.false_tachycardias, g.failed > 0 ? "; records failed!" : "");
+    std::printf(
+        "%s %d: %s; V on F %d; runs %d of %d; false VT %d; before 5:00 runs %d of %d, false VT %d%s\n",
+        key.first ? "noise" : "start", key.second, ScoreText(g.beats).c_str(), g.beats.ventricular_on_fusion,
+        g.runs_found, g.runs, g.false_tachycardias, g.early_runs_found, g.early_runs,
+        g.early_false_tachycardias, g.failed > 0 ? "; records failed!" : "");
   std::printf("\n| start | QRS Se / +P | VEB Se / +P | runs found | false VT | worst end gap |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (const auto& [key, g] : by_start) {

@@ -94,6 +94,11 @@ int MitEc57Score::RunsFound() const {
   return static_cast<int>(std::count_if(runs.begin(), runs.end(), [](const MitRun& r) { return r.found; }));
 }
 
+int MitEc57Score::EarlyRunsFound() const {
+  return static_cast<int>(
+      std::count_if(early_runs.begin(), early_runs.end(), [](const MitRun& r) { return r.found; }));
+}
+
 MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
                           const std::vector<ReferenceRhythm>& rhythms,
                           const std::vector<MitDetection>& detections, const std::vector<MitEvent>& events,
@@ -114,18 +119,18 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
   out.beats = ScoreMitBeats(kept_references, kept_detections);
   const std::vector<MitRun> runs = MitVentricularRuns(in_record, flutter);
   for (MitRun run : runs) {
-    if (run.first < kMitUnscoredSamples) continue;
     run.found = std::any_of(events.begin(), events.end(), [&](const MitEvent& e) {
       return Reports(e.kind, run.beats) && Overlaps(e.begin, e.end, {run.first, run.last}, kEc57Window);
     });
-    out.runs.push_back(run);
+    (run.first < kMitUnscoredSamples ? out.early_runs : out.runs).push_back(run);
   }
   for (const MitEvent& e : events) {
-    if (e.kind != kMitEventTachycardia || e.end < kMitUnscoredSamples) continue;
+    if (e.kind != kMitEventTachycardia) continue;
     const bool in_run = std::any_of(runs.begin(), runs.end(), [&](const MitRun& r) {
       return Overlaps(e.begin, e.end, {r.first, r.last}, kEc57Window);
     });
-    if (!in_run && !TouchesAnySpan(e.begin, e.end, flutter, kEc57Window)) out.false_tachycardias.push_back(e);
+    if (in_run || TouchesAnySpan(e.begin, e.end, flutter, kEc57Window)) continue;
+    (e.end < kMitUnscoredSamples ? out.early_false_tachycardias : out.false_tachycardias).push_back(e);
   }
   out.events = events;
   const int32_t last = detections.empty() ? 0 : detections.back().position;

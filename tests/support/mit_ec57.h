@@ -25,6 +25,8 @@ namespace testsupport {
 // - a false ventricular tachycardia is a tachycardia event that overlaps no reference run of three
 //   or more beats and no flutter span.
 // Runs and events count from kMitUnscoredSamples on: a run by its first beat, an event by its end.
+// Those of the first minutes are scored apart (`early_runs`, `early_false_tachycardias`): their
+// beats are not scored, but a report shows their events as any others.
 
 // Inclusive sample range.
 struct MitSpan {
@@ -64,9 +66,12 @@ struct MitEc57Score {
   MitScore beats;            // flutter left out
   std::vector<MitRun> runs;  // those scored, `found` set
   std::vector<MitEvent> false_tachycardias;
+  std::vector<MitRun> early_runs;  // before kMitUnscoredSamples, `found` set
+  std::vector<MitEvent> early_false_tachycardias;
   std::vector<MitEvent> events;  // the analysis's ventricular pattern events, as given
   double end_gap_seconds = 0;    // from the last detection to the record's end
   int RunsFound() const;
+  int EarlyRunsFound() const;
 };
 
 // Detections in position order; `events` as the analysis listed them (other kinds are ignored);

@@ -79,7 +79,7 @@ TEST(MitEc57, FlutterIsLeftOutOfTheBeatComparison) {
 
 TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
   std::vector<MitReference> references;
-  AddLabels(references, 30000, "NVVVVN");  // a run before 5:00: not scored
+  AddLabels(references, 30000, "NVVVVN");  // a run before 5:00: scored apart
   // 1-4 a tachycardia; 6-8 a triplet; 10-11 a couplet; 13-16 a triplet with an artefact mark in
   // it; 18-21 ended by a fusion beat; 24-26 escape beats; 29-33 five V.
   AddLabels(references, kEcAt, "NVVVVNVVVNVVNV|VVNVVFVNNEEENNVVVVVN");
@@ -107,6 +107,15 @@ TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
   ASSERT_EQ(s.false_tachycardias.size(), 2u);
   EXPECT_EQ(s.false_tachycardias[0].begin, at(10));
   EXPECT_EQ(s.false_tachycardias[1].begin, at(18));
+  // The first minutes' run and the tachycardia there that overlaps no run, apart.
+  EXPECT_EQ(RunTuples(s.early_runs),
+            (std::vector<std::tuple<int32_t, int32_t, int, bool>>{{30100, 30400, 4, false}}));
+  ASSERT_EQ(s.early_false_tachycardias.size(), 1u);
+  EXPECT_EQ(s.early_false_tachycardias[0].begin, 31000);
+  const MitEc57Score early_found =
+      ScoreMitEc57(references, {}, {}, {{30100, 30400, kMitEventTachycardia}}, kEcAt + 7000);
+  EXPECT_EQ(early_found.EarlyRunsFound(), 1);
+  EXPECT_TRUE(early_found.early_false_tachycardias.empty());
 
   // An event a match window away from the run still finds it; one more sample does not.
   for (const int32_t gap : {kMitMatchWindowSamples, kMitMatchWindowSamples + 1}) {
