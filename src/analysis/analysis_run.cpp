@@ -171,6 +171,7 @@ int AnalysisRun::Run(CZK470Doc& doc, int update_views) {
     result = RunEngine(doc, mode);
     if (result == kResultFinished) TakeOverAnalysis(doc, mode, update_views, first_analysis);
   }
+  if (result == kResultFinished && mode != 1) SayShapeNotLearned();
   if (result != kResultFinished) SetAnalysisAborted(1);
 
   ClearEngineResults(doc);
@@ -300,6 +301,16 @@ void AnalysisRun::SayPacemakerWithoutDetection(const CZK470Doc& doc) {
   if (doc.GetPatientData().pacemaker == 0 || doc.GetRecordingData().pacemaker_recording != 0) return;
   win::CurrentPrompt().MessageBox(platform::LoadString(dialogs::ids::kPacemakerWithoutDetection),
                                   win::Windows().AppTitle(), win::kMbOk | win::kMbIconInformation);
+}
+
+void AnalysisRun::SayShapeNotLearned() {
+  // A recording whose beats all stand unclassified, or were classified by a guess, must not pass
+  // for analysed: in a batch the text joins the recording's result lines.
+  const BeatEngine::ShapeLearning learning = Engine().NormalShapeLearning();
+  if (learning == BeatEngine::ShapeLearning::kLearned) return;
+  const int id =
+      learning == BeatEngine::ShapeLearning::kNone ? texts::kNoShapeLearned : texts::kShapeFromFewBeats;
+  win::CurrentPrompt().MessageBox(AnalysisText(id), "ZK-470", win::kMbOk | win::kMbIconExclamation);
 }
 
 bool AnalysisRun::OnCommand(CZK470Doc& doc, int id) {

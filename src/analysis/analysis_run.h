@@ -75,6 +75,9 @@ class AnalysisRun {
 
  private:
   int RunEngine(CZK470Doc& doc, int mode);
+  // After a finished run of the built-in engine: says that the beats are classified only in part,
+  // or not at all, when no normal beat shape could be learned, and what the user can do.
+  void SayShapeNotLearned();
   void TakeOverAnalysis(CZK470Doc& doc, int mode, int update_views, bool first_analysis);
   // Runs the ST analysis again on a copy of the recording data; whole_recording overrides the
   // extent the preparation chooses.

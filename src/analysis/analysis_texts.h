@@ -15,6 +15,8 @@ inline constexpr int kRecordingUnreadable = 47833;  // "%s": why
 inline constexpr int kSTAnalysisFailed = 47834;     // "%s": why
 inline constexpr int kTemplateClassesFull = 47835;
 inline constexpr int kPMClassesFull = 47836;
+inline constexpr int kShapeFromFewBeats = 47837;
+inline constexpr int kNoShapeLearned = 47838;
 }  // namespace texts
 
 void AddAnalysisTexts(platform::ResourcePack& pack);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analysis_progress.h"
+#include "analysis/analysis_texts.h"
 #include "analysis/dialogs/st_progress_dlg.h"
 #include "analysis/editing/beat_editor.h"
 #include "analysis/vra_api.h"
@@ -497,6 +498,52 @@ TEST_F(AnalysisRunTest, ANewAnalysisDropsTheRelabelsPendingOnTheBeatsItReplaced)
   const auto now = Doc().GetQRSList().Elements();
   EXPECT_TRUE(std::equal(now.begin(), now.end(), analysed.beats.begin(), analysed.beats.end()));
   EXPECT_TRUE(Doc().GetRecordingData() == analysed.record);
+}
+
+}  // namespace
+
+namespace {
+
+// A steady rhythm under noise of three sizes: the run writes the beats it detects whether or not a
+// learning pass ever found its beats, and says so when the shape they were classified by is no
+// learned one, or when there was none and they stand unclassified.
+TEST_F(AnalysisRunTest, BeatsStandAndTheRunSaysWhenNoShapeCouldBeLearned) {
+  using Learning = BeatEngine::ShapeLearning;
+  struct Case {
+    const char* name;
+    double noise_units;
+    Learning learning;
+    int text;  // 0: nothing said
+  };
+  const Case cases[] = {
+      {"clean", 2.0, Learning::kLearned, 0},
+      {"noisy: learned from the best pass", 60.0, Learning::kFewBeats, analysis::texts::kShapeFromFewBeats},
+      {"too noisy for a shape", 120.0, Learning::kNone, analysis::texts::kNoShapeLearned},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RhythmScript s;
+    s.NormalUntil(4 * 7500 - 200, 100);
+    Open(s, 4, c.noise_units);
+    prompt_.ClearLog();
+    ASSERT_EQ(run_->Run(Doc(), 1), kResultFinished);
+    EXPECT_EQ(engine_.NormalShapeLearning(), c.learning);
+    const TQRSList& beats = Doc().GetQRSList();
+    EXPECT_GE(beats.GetSize(), s.Count() - 3) << "every planted beat written";
+    if (c.learning == Learning::kNone) {
+      EXPECT_EQ(beats.GetCounter(kClassNormal) + beats.GetCounter(kClassVES), 0) << "none classified";
+    } else {
+      EXPECT_GE(beats.GetCounter(kClassNormal), s.Count() - 3);
+    }
+    if (c.text == 0) {
+      EXPECT_TRUE(prompt_.Log().empty());
+      continue;
+    }
+    ASSERT_EQ(prompt_.Log().size(), 1u);
+    EXPECT_EQ(prompt_.Log()[0].text, analysis::AnalysisText(c.text));
+    EXPECT_NE(prompt_.Log()[0].text.find("too noisy"), std::string::npos);
+    EXPECT_NE(prompt_.Log()[0].text.find("electrodes"), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -61,9 +61,10 @@ class RhythmScript {
   std::vector<PlantedBeat> beats_;
 };
 
-// Two leads of the given length with the beats drawn in (units of 5 microvolts).
+// Two leads of the given length with the beats drawn in (units of 5 microvolts), with seeded noise
+// of -noise_units..noise_units on every sample.
 inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<PlantedBeat>& beats,
-                                                         size_t samples) {
+                                                         size_t samples, double noise_units = 2.0) {
   struct Wave {
     double mv, centre_ms, sigma_ms;
   };
@@ -93,7 +94,7 @@ inline std::vector<std::vector<int16_t>> SynthesizeLeads(const std::vector<Plant
   for (int lead = 0; lead < 2; ++lead) {
     for (size_t i = 0; i < samples; ++i) {
       seed = seed * 1664525u + 1013904223u;
-      const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 4.0;  // +-2 units
+      const double noise = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 2.0 * noise_units;
       leads[static_cast<size_t>(lead)][i] = static_cast<int16_t>(
           std::lround(std::clamp(sum[static_cast<size_t>(lead)][i] + noise, -30000.0, 30000.0)));
     }
@@ -120,10 +121,11 @@ inline std::string WriteUnanalysedQrs(const std::string& base, const platform::C
 // Writes <base>.CMP (showing `minutes` whole minutes) and <base>.QRS of a recording never
 // analysed; returns the ".QRS" path.
 inline std::string WritePlantedRecording(const std::string& base, const std::vector<PlantedBeat>& beats,
-                                         int minutes, const platform::Clock& clock) {
+                                         int minutes, const platform::Clock& clock,
+                                         double noise_units = 2.0) {
   // The new format's reader shows one minute fewer than the file holds.
   const size_t samples = static_cast<size_t>(minutes + 1) * testsupport::kSamplesPerMinute;
-  const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples);
+  const std::vector<std::vector<int16_t>> leads = SynthesizeLeads(beats, samples, noise_units);
   platform::WriteFileAtomic(base + ".CMP", testsupport::EncodeCmp(testsupport::CmpFormat::kNew, leads));
   return WriteUnanalysedQrs(base, clock);
 }

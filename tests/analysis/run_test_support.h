@@ -111,9 +111,10 @@ class AnalysisRunFixture : public ::testing::Test {
     platform::ResetProcessState();
   }
 
-  // Writes and opens a recording of the planted rhythm.
-  std::string Open(const RhythmScript& script, int minutes) {
-    const std::string path = WritePlantedRecording(temp_.File("00001"), script.Beats(), minutes, clock_);
+  // Writes and opens a recording of the planted rhythm, with noise of -noise_units..noise_units.
+  std::string Open(const RhythmScript& script, int minutes, double noise_units = 2.0) {
+    const std::string path =
+        WritePlantedRecording(temp_.File("00001"), script.Beats(), minutes, clock_, noise_units);
     EXPECT_TRUE(doc_->OnOpenDocument(path));
     return path;
   }

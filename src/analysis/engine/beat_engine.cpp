@@ -577,6 +577,8 @@ void BeatEngine::ResetState() {
   adaptations_ = 0;
   discarded_shape_ = FollowedShape{};
   end_reached_ = false;
+  best_pass_ = BestPass{};
+  shape_learning_ = ShapeLearning::kLearned;
   // The beat before the first classified one counts as matching the reference.
   b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
   cur_[0].correlation = cur_[1].correlation = kPerfectCorrelation;
@@ -712,7 +714,7 @@ void BeatEngine::RunLoop() {
     int16_t x0;
     int16_t x1;
     if (!ReadSamplePair(x0, x1) && !ReadEndPadding(x0, x1)) {
-      if (FinishRelearningAtTheEnd()) continue;
+      if (FinishRelearningAtTheEnd() || FinishLearningAtTheEnd()) continue;
       break;
     }
     const int slot = kLiveFirst + rings_.writer;
@@ -1036,6 +1038,11 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   const bool written_normal = written_normal_ && result == kResultVentricular;
   const int16_t written = tall_in_noise ? kResultVentricular : written_normal ? kResultNormal : result;
   const bool noise = written == kResultArtefact && !ShownByACleanLead(f_);
+  if (shape_learning_ == ShapeLearning::kNone) {
+    // Without a shape worth the name a class would be a guess: the beat stands, unclassified.
+    beat_written_ = BeatEngineAddBeat(delay, kKindUndefined, 0, -1, 0);
+    return;
+  }
   beat_written_ =
       BeatEngineAddBeat(delay, KindOfResult(written), entry.family, entry.template_class, entry.flag, noise);
   if (beat_written_) {

@@ -82,6 +82,12 @@ class BeatEngine {
   [[nodiscard]] int32_t LearningPasses() const { return learning_passes_; }
   [[nodiscard]] int32_t WantedLearningBeats() const { return learn_.wanted; }
   [[nodiscard]] bool LearningComplete() const { return learn_.complete; }
+  // How the normal shape the beats were classified by came about. kFewBeats: no learning pass
+  // found its beats (noise on the leads, mostly), so the shape is that of the pass that found the
+  // most, and the classes are doubtful; kNone: not even that many, and the beats are written
+  // unclassified.
+  enum class ShapeLearning { kLearned, kFewBeats, kNone };
+  [[nodiscard]] ShapeLearning NormalShapeLearning() const { return shape_learning_; }
   // Samples read, the padding past the recording's end included.
   [[nodiscard]] int32_t ReadPosition() const {
     return minute_ * beat_engine::kSamplesPerMinute + sample_ + end_padding_;
@@ -178,6 +184,15 @@ class BeatEngine {
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
   };
+  // The failed pass that learned the most beats, kept for a learning that never completes.
+  struct BestPass {
+    int32_t learned = 0;
+    std::array<beat_engine::ShapePair, 16> shapes{};
+    std::array<int64_t, 2> amplitude_sum{};
+    int32_t first_fiducial = 0;
+    std::array<int32_t, 2> first_extreme{};
+    int32_t last_accepted_position = 0;
+  };
   using ClassifierMarks = beat_engine::ClassifierMarks;
 
   void ResetState();
@@ -204,6 +219,8 @@ class BeatEngine {
   void FindReferenceExtremes();
   void DiscardLearning();
   bool FinishRelearningAtTheEnd();
+  bool FinishLearningAtTheEnd();
+  void KeepBestPass();
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
   void PassOverNoisyBeat();
@@ -431,6 +448,8 @@ class BeatEngine {
   // Set once the run has reached the recording's end: from the rewind then taken no learning is
   // discarded again, so that the analysis of the rest is written.
   bool end_reached_ = false;
+  BestPass best_pass_;
+  ShapeLearning shape_learning_ = ShapeLearning::kLearned;
 
   // Classification state
   ClassifierMarks marks_;

@@ -81,6 +81,8 @@ constexpr int32_t kWeakLeadAmplitude = UvToUnits(250);
 constexpr int32_t kSmallLearningAmplitude = UvToUnits(500);
 constexpr int32_t kFailedPassesBeforeShortLearning = 5;
 constexpr int32_t kShortLearningBeats = 8;
+// A learning that never completed still takes a shape from this many beats of its best pass.
+constexpr int32_t kFewestMakeshiftBeats = 4;
 constexpr int32_t kMostPassedOver = 64;
 constexpr int32_t kPrematureLearningPercent = 85;
 constexpr int32_t kRhythmIntervalMs = 2000;
@@ -590,7 +592,17 @@ void BeatEngine::LearnStep() {
     CompleteLearning();
     return;
   }
-  if (LearningPassFailed()) RestartLearning();
+  if (LearningPassFailed()) {
+    KeepBestPass();
+    RestartLearning();
+  }
+}
+
+void BeatEngine::KeepBestPass() {
+  const LearningState& l = learn_;
+  if (l.learned <= best_pass_.learned) return;
+  best_pass_ = {l.learned,        l.shapes,        l.amplitude_sum,
+                l.first_fiducial, l.first_extreme, l.last_accepted_position};
 }
 
 void BeatEngine::StartLearningPass() {
@@ -844,6 +856,29 @@ void BeatEngine::KeepTheFollowedShape() {
   learned_reference_ = reference_;
   learned_extreme_ = reference_extreme_;
   learned_mean_amplitude_ = mean_amplitude_;
+}
+
+// At the recording's end a first learning that never completed (no pass found its beats, as on
+// a noisy lead) would leave the recording without a beat. The pass that learned the most beats,
+// the one in progress among them, gives the shape; the analysis goes back to the start with it.
+// With too few beats for a shape, the beats are written unclassified. Returns true when it went
+// back.
+bool BeatEngine::FinishLearningAtTheEnd() {
+  if (learn_.complete || learn_.from_discard) return false;
+  KeepBestPass();
+  const BestPass& best = best_pass_;
+  if (best.learned == 0) return false;
+  shape_learning_ = best.learned >= kFewestMakeshiftBeats ? ShapeLearning::kFewBeats : ShapeLearning::kNone;
+  LearningState& l = learn_;
+  l.learned = best.learned;
+  l.shapes = best.shapes;
+  l.amplitude_sum = best.amplitude_sum;
+  l.first_fiducial = best.first_fiducial;
+  l.first_extreme = best.first_extreme;
+  l.last_accepted_position = best.last_accepted_position;
+  l.pass_start_position = 0;
+  CompleteLearning();
+  return true;
 }
 
 void BeatEngine::SnapshotForRelearning() {
