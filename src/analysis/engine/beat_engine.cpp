@@ -928,6 +928,19 @@ inline bool BeatEngine::BeatDue(int32_t detection) {
   return true;
 }
 
+// Whether B says nothing about the learned shape: noisy, marked, or small on a lead.
+bool BeatEngine::PoorBeat() const {
+  for (int c = 0; c < kChannels; ++c) {
+    const size_t k = static_cast<size_t>(c);
+    const ChannelValues& v = b_[k];
+    // Small is judged against the patient's own beat: a lead whose normal beats are all small
+    // would otherwise flag every beat and keep relearning from ever seeing a mismatch.
+    const bool small = v.amplitude <= kLowAmplitude && 2 * v.amplitude < mean_amplitude_[k];
+    if (v.noise_score > kMaxCleanNoiseScore || small || noise_mark1_[k] || noise_mark2_[k]) return true;
+  }
+  return false;
+}
+
 void BeatEngine::ProcessBeat() {
   pending_ = false;
   wait_ = 0;
@@ -971,16 +984,7 @@ void BeatEngine::ProcessBeat() {
     return;
   }
 
-  quality_flag_ = false;
-  for (int c = 0; c < kChannels; ++c) {
-    const size_t k = static_cast<size_t>(c);
-    const ChannelValues& v = b_[k];
-    // Small is judged against the patient's own beat: a lead whose normal beats are all small
-    // would otherwise flag every beat and keep relearning from ever seeing a mismatch.
-    const bool small = v.amplitude <= kLowAmplitude && 2 * v.amplitude < mean_amplitude_[k];
-    if (v.noise_score > kMaxCleanNoiseScore || small || noise_mark1_[k] || noise_mark2_[k])
-      quality_flag_ = true;
-  }
+  quality_flag_ = PoorBeat();
   const bool clean_before = h_prev_;
   const int16_t result = BeatEngineClassifyBeat();
   ++beats_processed_;

@@ -198,6 +198,7 @@ class BeatEngine {
   void ResetState();
   void RunLoop();
   void ProcessBeat();
+  [[nodiscard]] bool PoorBeat() const;
   void ClassifyLastBeat();
   void LoadMinute(int32_t minute, bool report_markers);
 
