@@ -97,11 +97,13 @@ struct Job {
   std::string error;
 };
 
-int Number(const std::string& text) {
+// The whole text as a number of type T (std::stoi or std::stod).
+template <typename T, T (*Parse)(const std::string&, size_t*)>
+T Parsed(const std::string& text) {
   size_t used = 0;
-  int value = 0;
+  T value = 0;
   try {
-    value = std::stoi(text, &used);
+    value = Parse(text, &used);
   } catch (const std::exception&) {
     used = 0;
   }
@@ -109,17 +111,10 @@ int Number(const std::string& text) {
   return value;
 }
 
-double Decimal(const std::string& text) {
-  size_t used = 0;
-  double value = 0;
-  try {
-    value = std::stod(text, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size()) throw std::invalid_argument("not a number: '" + text + "'");
-  return value;
-}
+int StoiWhole(const std::string& text, size_t* used) { return std::stoi(text, used); }
+double StodWhole(const std::string& text, size_t* used) { return std::stod(text, used); }
+int Number(const std::string& text) { return Parsed<int, StoiWhole>(text); }
+double Decimal(const std::string& text) { return Parsed<double, StodWhole>(text); }
 
 std::vector<int> ParseStarts(const std::string& text) {
   std::vector<int> starts;
