@@ -978,7 +978,6 @@ void BeatEngine::ProcessBeat() {
   detector_.steady_rhythm = learn_.complete && SteadyIntervals() ? 1 : 0;
   SelectDetectionLead();
   if (!learn_.complete) {
-    if (learn_.from_discard) CountBeatOfTheFollowedRhythm();
     LearnStep();
     since_processed_ = 0;
     return;

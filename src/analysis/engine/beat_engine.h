@@ -224,13 +224,8 @@ class BeatEngine {
   void KeepBestPass();
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
-  void PassOverNoisyBeat();
   void ClearTriggerRuns();
   void SnapshotForRelearning();
-  void RestoreFollowedShape();
-  void CountBeatOfTheFollowedRhythm();
-  [[nodiscard]] bool RelearningWouldCallTheRhythmVentricular() const;
-  void KeepTheFollowedShape();
   Assignment AssignTemplateClass();
 
   // Classification.
@@ -483,22 +478,7 @@ class BeatEngine {
   // Relearning supervisor
   std::array<int32_t, 7> trigger_run_{};
   int32_t ventricular_in_mismatch_run_ = 0;  // ventricular calls in the current single-lead mismatch run
-  int64_t late_run_ms_ = 0;         // the intervals before the beats of the current late ventricular run
-  int32_t late_run_intervals_ = 0;  // ... and how many they are, noisy beats passed over included
-  // Noisy beats passed over since the last beat counted: the intervals of those that came late,
-  // their number, and the intervals since the last of them.
-  struct PassedOver {
-    int64_t late_ms = 0;
-    int32_t late_beats = 0;
-    int32_t early_ms = 0;
-  };
-  PassedOver passed_over_;
-  // Beats seen by the passes since the last discard, and those of the followed rhythm among them.
-  struct FollowedRhythm {
-    int32_t seen = 0;
-    int32_t alike = 0;
-  };
-  FollowedRhythm followed_rhythm_;
+  int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
 
   // Template groups
   std::vector<TemplateClass> normal_group_;

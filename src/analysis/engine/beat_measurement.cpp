@@ -89,13 +89,6 @@ constexpr int32_t kRhythmIntervalMs = 2000;
 // A relearning passes over beats this early against a regular pace known from before it.
 constexpr int32_t kEarlyRelearningPercent = 75;
 constexpr int32_t kRegularPaceDeviationPercent = 10;
-// A relearning is refused on at least this many beats of the followed rhythm, coming within this
-// percentage of its pace.
-constexpr int32_t kFewestFollowedBeats = 8;
-constexpr int32_t kFollowedPacePercent = 15;
-// Shapes this far apart (root sum of the two leads' correlations, against 181 for a normal-group
-// beat) are no neighbours on the edge of the normal group.
-constexpr double kClearlyUnlikeRootSum = 160.0;
 
 // Template assignment: match parameters are coefficients x 100; an other-group class matches more
 // loosely while the beat and the class stay below 1 mV on both leads, and only beats of nearly the
@@ -121,7 +114,6 @@ enum RelearnTrigger : size_t {
   kTellingLeadMismatch,
 };
 constexpr int32_t kMismatchRun = 10;
-constexpr int32_t kNoiseExplainsMismatch = 2;
 // Normal calls loose on the one lead of telling size: a longer run, as one lead tells less.
 constexpr int32_t kTellingLeadMismatchRun = 30;
 constexpr int32_t kLateVentricularRun = 30;
@@ -694,7 +686,6 @@ void BeatEngine::CompleteLearning() {
   learned_extreme_ = reference_extreme_;
   learned_mean_amplitude_ = mean_amplitude_;
   reference_drifted_ = false;
-  if (RelearningWouldCallTheRhythmVentricular()) KeepTheFollowedShape();
   RewindForReanalysis();
 }
 
@@ -763,7 +754,6 @@ void BeatEngine::DiscardLearning() {
       polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
       learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
   const int32_t wanted_failed = learn_.failed_passes;
-  followed_rhythm_ = {};
   learn_ = LearningState{};
   learn_.failed_passes = wanted_failed;
   reference_drifted_ = false;
@@ -797,12 +787,6 @@ bool BeatEngine::FinishRelearningAtTheEnd() {
     CompleteLearning();
     return true;
   }
-  RestoreFollowedShape();
-  RewindForReanalysis();
-  return true;
-}
-
-void BeatEngine::RestoreFollowedShape() {
   const FollowedShape& s = discarded_shape_;
   polarity_ = s.polarity;
   reference_ = s.reference;
@@ -814,48 +798,8 @@ void BeatEngine::RestoreFollowedShape() {
   learned_mean_amplitude_ = s.learned_mean_amplitude;
   learn_.first_fiducial = s.first_fiducial;
   reference_drifted_ = false;
-}
-
-// During the passes after a discard: whether the beat is one of the rhythm the followed shape was
-// taken on, alike to that shape as a normal-group beat is, and on the pace it kept.
-void BeatEngine::CountBeatOfTheFollowedRhythm() {
-  ++followed_rhythm_.seen;
-  const int64_t pace = slow_normal_interval_ms_;
-  const bool regular = int64_t{slow_normal_deviation_ms_} * 100 < pace * kRegularPaceDeviationPercent;
-  if (pace <= 0 || !regular || 100 * std::abs(int64_t{post_ms_} - pace) > kFollowedPacePercent * pace) return;
-  const FollowedShape& s = discarded_shape_;
-  double roots = 0;
-  for (int c = 0; c < kChannels; ++c) {
-    roots += SignedRoot(
-        BestShift(s.reference[U(c)], s.extreme[U(c)], rings_.deriv[U(c)], current_.extreme[U(c)], kMatchShift)
-            .correlation);
-  }
-  if (roots >= kSimilarRootSum) ++followed_rhythm_.alike;
-}
-
-// A relearned shape under which the followed one is no normal-group beat calls the rhythm that
-// made the followed shape ventricular. While that rhythm went on through the passes, most beats
-// alike to the followed shape on its pace, the relearning took its shape from a few other beats
-// (noisy ones, or a minority that the passes' rules let through).
-bool BeatEngine::RelearningWouldCallTheRhythmVentricular() const {
-  if (!learn_.from_discard) return false;
-  const FollowedRhythm& f = followed_rhythm_;
-  if (f.alike < kFewestFollowedBeats || 4 * f.alike < 3 * f.seen) return false;
-  const FollowedShape& s = discarded_shape_;
-  double roots = 0;
-  for (int c = 0; c < kChannels; ++c)
-    roots += SignedRoot(
-        CompareShapes(reference_[U(c)], reference_extreme_[U(c)], s.reference[U(c)], s.extreme[U(c)]));
-  return roots < kClearlyUnlikeRootSum;
-}
-
-// The rhythm goes on as it was followed: the followed shape stands, and learning takes it as its
-// own, so that it is not judged drifted from the shape the refused pass replaced.
-void BeatEngine::KeepTheFollowedShape() {
-  RestoreFollowedShape();
-  learned_reference_ = reference_;
-  learned_extreme_ = reference_extreme_;
-  learned_mean_amplitude_ = mean_amplitude_;
+  RewindForReanalysis();
+  return true;
 }
 
 // At the recording's end a first learning that never completed (no pass found its beats, as on
@@ -899,43 +843,24 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
     ClearTriggerRuns();
     return;
   }
-  // A poor beat says nothing about the learned shape. It breaks the runs of mismatches, but it is
-  // passed over by the run of late ventricular calls: broken by every noisy beat, a rhythm called
-  // ventricular would be caught only once no noisy beat came between for a whole run.
+  // A poor beat says nothing about the learned shape.
   if (quality_flag) {
-    const int32_t late_run = trigger_run_[kLateVentricular];
-    trigger_run_ = {};
-    trigger_run_[kLateVentricular] = late_run;
-    ventricular_in_mismatch_run_ = 0;
-    PassOverNoisyBeat();
+    ClearTriggerRuns();
     return;
   }
   const bool normal = last_result_ == kResultNormal;
   auto count = [&](size_t trigger, bool mark) {
     trigger_run_[trigger] = mark ? trigger_run_[trigger] + 1 : 0;
   };
-  // A mismatch on a lead that has been noisy of late may be the noise's: such a beat is passed
-  // over by the runs of that lead's mismatches.
-  const std::array<bool, 2> noisy_lead = {noise_level_[0] >= kNoiseExplainsMismatch,
-                                          noise_level_[1] >= kNoiseExplainsMismatch};
-  auto count_mismatch = [&](size_t trigger, bool mark, bool explained) {
-    if (!(mark && explained)) count(trigger, mark);
-  };
-  const bool either_noisy = noisy_lead[0] || noisy_lead[1];
-  count_mismatch(kFirstMismatch, marks_.mismatch_first, noisy_lead[0]);
-  count_mismatch(kSecondMismatch, marks_.mismatch_second, noisy_lead[1]);
-  count_mismatch(kBothMismatch, marks_.mismatch_both, either_noisy);
-  count_mismatch(kFirstMismatchNormal, marks_.mismatch_first && normal, noisy_lead[0]);
-  count_mismatch(kSecondMismatchNormal, marks_.mismatch_second && normal, noisy_lead[1]);
-  count_mismatch(kTellingLeadMismatch, marks_.mismatch_telling, either_noisy);
-  // A detection in noise passed over shortens the interval before the next beat: the run is
-  // judged on the interval from the last beat counted, early detections passed over included.
-  const int32_t interval_ms = f_.coupling_ms + passed_over_.early_ms;
-  const bool late_ventricular = last_result_ == kResultVentricular && interval_ms > kLateCouplingMs;
+  count(kFirstMismatch, marks_.mismatch_first);
+  count(kSecondMismatch, marks_.mismatch_second);
+  count(kBothMismatch, marks_.mismatch_both);
+  count(kFirstMismatchNormal, marks_.mismatch_first && normal);
+  count(kSecondMismatchNormal, marks_.mismatch_second && normal);
+  count(kTellingLeadMismatch, marks_.mismatch_telling);
+  const bool late_ventricular = last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs;
   count(kLateVentricular, late_ventricular);
-  late_run_ms_ = late_ventricular ? late_run_ms_ + interval_ms + passed_over_.late_ms : 0;
-  late_run_intervals_ = late_ventricular ? late_run_intervals_ + 1 + passed_over_.late_beats : 0;
-  passed_over_ = {};
+  late_run_ms_ = late_ventricular ? late_run_ms_ + f_.coupling_ms : 0;
   const auto& r = trigger_run_;
   const bool mismatching = marks_.mismatch_first || marks_.mismatch_second;
   ventricular_in_mismatch_run_ =
@@ -952,8 +877,8 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   // rhythm that has taken over often speeds up towards the sinus pace.
   const bool shape_proved = 2 * normal_processed_ > beats_processed_;
   const int64_t normal_ms = slow_normal_interval_ms_;
-  const bool escape = normal_ms > 0 && late_run_intervals_ > 0 &&
-                      100 * late_run_ms_ > kEscapeSlowerPercent * normal_ms * late_run_intervals_;
+  const bool escape = normal_ms > 0 && r[kLateVentricular] > 0 &&
+                      100 * late_run_ms_ > kEscapeSlowerPercent * normal_ms * r[kLateVentricular];
   const bool fire = (r[kFirstMismatch] >= kMismatchRun && !ventricular_explains) ||
                     (r[kSecondMismatch] >= kMismatchRun && !ventricular_explains) ||
                     r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
@@ -965,24 +890,10 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   ClearTriggerRuns();
 }
 
-// A noisy beat of the rhythm (after a late interval) keeps its interval in a late run's pace; an
-// early one, most often a detection in the noise, hands its interval on to the next beat.
-void BeatEngine::PassOverNoisyBeat() {
-  if (f_.coupling_ms + passed_over_.early_ms > kLateCouplingMs) {
-    passed_over_.late_ms += f_.coupling_ms + passed_over_.early_ms;
-    ++passed_over_.late_beats;
-    passed_over_.early_ms = 0;
-  } else {
-    passed_over_.early_ms += f_.coupling_ms;
-  }
-}
-
 void BeatEngine::ClearTriggerRuns() {
   trigger_run_ = {};
   ventricular_in_mismatch_run_ = 0;
   late_run_ms_ = 0;
-  late_run_intervals_ = 0;
-  passed_over_ = {};
 }
 
 BeatEngine::Assignment BeatEngine::AssignTemplateClass() {
