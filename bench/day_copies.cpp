@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kJointMargin = 10 * 125;
+constexpr int32_t kJointMargin = 10 * testsupport::kSampleRateHz;
 constexpr int32_t kSameBeat = 4;  // samples
 constexpr int kNamed = 6;
 
@@ -69,8 +69,9 @@ void PrintCopy(int copy, const BeatsByPosition& alone, const BeatsByPosition& in
   const auto name = [&](const char* what, int32_t position, int from, int to) {
     if (lost + added + changed > kNamed) return;
     char text[64];
-    std::snprintf(text, sizeof text, " %s %d:%05.2f (%d->%d)", what, position / 7500, position % 7500 / 125.0,
-                  from, to);
+    std::snprintf(text, sizeof text, " %s %d:%05.2f (%d->%d)", what,
+                  position / testsupport::kSamplesPerMinute,
+                  position % testsupport::kSamplesPerMinute / double{testsupport::kSampleRateHz}, from, to);
     named += text;
   };
   for (const auto& [position, beat_class] : alone) {

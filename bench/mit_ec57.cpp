@@ -420,9 +420,9 @@ void PrintGrossTable(const GrossByStart& by_start) {
   }
 }
 
-std::string Joined(const std::vector<std::string>& names) {
+std::string Joined(const std::vector<std::string>& names, const char* separator = " ") {
   std::string out;
-  for (const std::string& name : names) out += (out.empty() ? "" : " ") + name;
+  for (const std::string& name : names) out += (out.empty() ? "" : separator) + name;
   return out;
 }
 
@@ -456,12 +456,9 @@ void PrintRecordsWithoutBeats(const Options& o, const std::vector<Job>& jobs) {
     if (job.error.empty() && 2 * s.Detected() < s.reference) names.push_back(o.records[job.record]);
   }
   std::printf("\n");
-  for (const auto& [key, names] : by_start) {
-    std::string list;
-    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+  for (const auto& [key, names] : by_start)
     std::printf("%s %d: records without beats: %s\n", key.first ? "noise" : "start", key.second,
-                list.empty() ? "none" : list.c_str());
-  }
+                names.empty() ? "none" : Joined(names, ", ").c_str());
 }
 
 void PrintGross(const Options& o, const std::vector<Job>& jobs) {

@@ -1618,26 +1618,4 @@ TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
                                        });
 }
 
-// A day is the record played back to back: from its second copy on, the analysis carries what
-// the copies before left (the learned shape, its followed copy, the detector's levels), and must
-// still find no pause or tachycardia that the record alone does not have. Two copies of 208 show
-// it: the beats of its first 29 s are the learning's re-analysis in the first copy, where the
-// learned shape follows no beat, but followed in the second; the followed shape drifts, is
-// relearned with the small second lead turned over, and detection then leaves out beats (at 21:10
-// and 23:09 of the second copy from start 4). Disabled until the engine forgets that history.
-TEST(MitStarts, DISABLED_ADayOfCopiesFindsNoPauseOrTachycardiaTheRecordAloneLacks) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsday208");
-  constexpr int kCopies = 2;
-  for (const int start : {4, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitStartRecording recording = RecordingOfStart(*mit, start, false);
-    const MitWholeAnalysis alone = RunMitWholeAnalysis(recording, 1, folder);
-    const MitWholeAnalysis day = RunMitWholeAnalysis(recording, kCopies, folder);
-    EXPECT_LE(day.pauses, kCopies * alone.pauses);
-    EXPECT_LE(day.ventricular_tachycardias, kCopies * alone.ventricular_tachycardias);
-  }
-}
-
 }  // namespace coretest

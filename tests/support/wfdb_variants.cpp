@@ -144,9 +144,12 @@ struct StressBlocks {
   explicit StressBlocks(double rate)
       : first(std::llround(kStressFirstNoiseSecond * rate)),
         length(std::llround(kStressBlockSeconds * rate)) {}
+  bool Contains(int64_t sample) const {
+    return sample >= first && length > 0 && (sample - first) % (2 * length) < length;
+  }
   // From 0 at a noisy block's edges to 1 half a second inside, 0 outside the noisy blocks.
   double Weight(int64_t sample, double rate) const {
-    if (sample < first || length <= 0 || (sample - first) % (2 * length) >= length) return 0;
+    if (!Contains(sample)) return 0;
     const double inside = static_cast<double>((sample - first) % (2 * length));
     const double edge = std::min(inside, static_cast<double>(length - 1) - inside) / (0.5 * rate);
     return edge >= 1 ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge);
@@ -175,9 +178,7 @@ WfdbRecord WithWfdbGaussianNoise(const WfdbRecord& record, double millivolts, ui
 }
 
 bool InStressNoiseBlock(int64_t sample, double sampling_frequency) {
-  const StressBlocks blocks(sampling_frequency);
-  return sample >= blocks.first && blocks.length > 0 &&
-         (sample - blocks.first) % (2 * blocks.length) < blocks.length;
+  return StressBlocks(sampling_frequency).Contains(sample);
 }
 
 std::vector<double> StressNoiseOfKind(StressNoiseKind kind, size_t samples, double sampling_frequency,
