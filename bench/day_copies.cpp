@@ -8,10 +8,10 @@
 // Usage: day_copies RECORD [START] [COPIES] (start 0, 48 copies unless given).
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,19 +102,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string name = argv[1];
-  const int start = argc > 2 ? std::atoi(argv[2]) : 0;
-  const int copies = argc > 3 ? std::max(1, std::atoi(argv[3])) : 48;
+  // A whole number, or nullopt.
+  const auto whole = [](const char* text) -> std::optional<int> {
+    size_t used = 0;
+    try {
+      const int value = std::stoi(text, &used);
+      if (text[used] == '\0') return value;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+  };
+  const std::optional<int> start = argc > 2 ? whole(argv[2]) : 0;
+  const std::optional<int> copies = argc > 3 ? whole(argv[3]) : 48;
+  if (!start || !copies || *copies < 1) {
+    std::fprintf(stderr, "day_copies: START and COPIES are whole numbers, COPIES at least 1\n");
+    return 2;
+  }
   const std::filesystem::path dir = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
   try {
     const coretest::MitStartRecording recording =
         coretest::MitRecordingAtStart(testsupport::ReadWfdbRecord(dir / name),
-                                      testsupport::ReadWfdbAnnotations(dir / (name + ".atr")), start);
+                                      testsupport::ReadWfdbAnnotations(dir / (name + ".atr")), *start);
     const auto shown = static_cast<int32_t>(recording.leads.lead[0].size());
     const Run alone = AnalyseCopies(recording.leads, 1);
-    const Run day = AnalyseCopies(recording.leads, copies);
-    std::printf("record %s from start %d: %zu beats alone, %d copies\n", name.c_str(), start,
-                alone.copies[0].size(), copies);
-    for (int k = 0; k < copies; ++k)
+    const Run day = AnalyseCopies(recording.leads, *copies);
+    std::printf("record %s from start %d: %zu beats alone, %d copies\n", name.c_str(), *start,
+                alone.copies[0].size(), *copies);
+    for (int k = 0; k < *copies; ++k)
       PrintCopy(k + 1, alone.copies[0], day.copies[static_cast<size_t>(k)], shown);
     std::printf("learning passes: %d alone, %d in the day\n", alone.learning_passes, day.learning_passes);
   } catch (const std::exception& e) {
