@@ -14,7 +14,8 @@
 namespace analysis_test {
 
 // Holds the built-in engine at the start of one minute until the engine is asked to stop (or the
-// test lets it go); tells the test when it got there.
+// test lets it go); tells the test when it got there. The gate is the run's own read of the minute,
+// the one that reports its markers: the look ahead that sets the run's gain passes.
 class GatedSource : public BeatSampleSource {
  public:
   GatedSource(std::unique_ptr<BeatSampleSource> inner, BeatEngine& engine, int gate_minute)
@@ -25,7 +26,7 @@ class GatedSource : public BeatSampleSource {
   int GetAnalysedChannelCount() const override { return inner_->GetAnalysedChannelCount(); }
   void GetAnalysisMinute(std::span<int16_t, beat_engine::kSamplesPerMinute> samples, int lead, int32_t minute,
                          bool report_markers) override {
-    if (lead == 0 && minute == gate_minute_) {
+    if (lead == 0 && minute == gate_minute_ && report_markers) {
       std::unique_lock<std::mutex> lock(mutex_);
       if (!reached_) {
         reached_ = true;

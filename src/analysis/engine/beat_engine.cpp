@@ -34,6 +34,24 @@ constexpr int kLateExtreme = MsToSamples(32);
 
 constexpr int16_t kLeadModeSum = 3;  // the detector's lead mode for the sum of both leads
 
+// The rules' amplitude limits were set on records whose typical complex measured 0.95 to 3.5 mV
+// peak to peak on the larger lead, and they hold for those sizes only. A record whose complexes
+// lie outside that range (another recorder's gain, a small heart axis) has both leads scaled by
+// one factor to 2.25 mV, a size the rules see most; within the range it is analysed as it is. The
+// beats written carry no amplitude, so the factor shows nowhere else. The size is the median
+// peak-to-peak of 2 s windows over the first minutes (a window holds a complex at any rate above
+// 30/min, and the median passes over artefacts and pauses), so that a day made of copies of one
+// record scales as the record. A scale is at most doubled: a larger factor would mostly raise noise.
+constexpr int32_t kTunedLowAmplitude = UvToUnits(950);
+constexpr int32_t kTunedHighAmplitude = UvToUnits(3500);
+constexpr int32_t kNominalAmplitude = UvToUnits(2250);
+constexpr int32_t kGainMinutes = 5;
+constexpr int kGainWindow = 2 * kSampleRate;
+constexpr int32_t kGainOne = 1024;
+constexpr int32_t kGainShift = 10;
+constexpr int32_t kMinGain = kGainOne / 4;
+constexpr int32_t kMaxGain = kGainOne * 2;
+
 // The noise flag written with a beat: which lead the template assignment found noisy.
 constexpr int32_t kNoiseFlagFirst = 1;
 constexpr int32_t kNoiseFlagSecond = 2;
@@ -495,6 +513,7 @@ void BeatEngine::ResetState() {
   whole_minutes_ = 0;
   for (auto& block : blocks_) std::fill(block.begin(), block.end(), int16_t{0});
   loaded_minute_ = -1;
+  gain_ = 0;
   reread_ = false;
   reread_minute_ = 0;
   end_padding_ = 0;
@@ -649,11 +668,52 @@ bool BeatEngine::BeatEngineRun() {
   return true;
 }
 
+int32_t BeatEngine::MeasureGain() {
+  const int32_t minutes = std::min(whole_minutes_, kGainMinutes);
+  std::vector<int16_t> block(kSamplesPerMinute);
+  std::vector<int32_t> spans;
+  int32_t amplitude = 0;
+  for (int lead = 0; lead < kChannels; ++lead) {
+    spans.clear();
+    for (int32_t minute = 0; minute < minutes; ++minute) {
+      source_->GetAnalysisMinute(std::span<int16_t, kSamplesPerMinute>(block.data(), kSamplesPerMinute), lead,
+                                 minute, false);
+      for (size_t start = 0; start + kGainWindow <= block.size(); start += kGainWindow) {
+        // Three samples summed: a spike of one sample does not set the span.
+        int32_t low = std::numeric_limits<int32_t>::max();
+        int32_t high = std::numeric_limits<int32_t>::min();
+        for (size_t i = start + 2; i < start + kGainWindow; ++i) {
+          const int32_t sum = block[i] + block[i - 1] + block[i - 2];
+          low = std::min(low, sum);
+          high = std::max(high, sum);
+        }
+        spans.push_back((high - low) / 3);
+      }
+    }
+    if (spans.empty()) break;
+    const auto middle = spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2);
+    std::nth_element(spans.begin(), middle, spans.end());
+    amplitude = std::max(amplitude, *middle);
+  }
+  if (amplitude >= kTunedLowAmplitude && amplitude <= kTunedHighAmplitude) return kGainOne;
+  // A flat recording has no complex to scale by.
+  if (amplitude == 0) return kGainOne;
+  return std::clamp(kNominalAmplitude * kGainOne / amplitude, kMinGain, kMaxGain);
+}
+
 void BeatEngine::LoadMinute(int32_t minute, bool report_markers) {
+  if (gain_ == 0 && source_ != nullptr && whole_minutes_ > 0) gain_ = MeasureGain();
   for (int lead = 0; lead < kChannels; ++lead) {
     std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(), kSamplesPerMinute);
     if (source_ != nullptr && minute >= 0 && minute < whole_minutes_) {
       source_->GetAnalysisMinute(block, lead, minute, report_markers);
+      if (gain_ != kGainOne) {
+        for (int16_t& sample : block) {
+          const int32_t scaled = (sample * gain_ + kGainOne / 2) >> kGainShift;
+          sample = static_cast<int16_t>(std::clamp<int32_t>(scaled, std::numeric_limits<int16_t>::min(),
+                                                            std::numeric_limits<int16_t>::max()));
+        }
+      }
     } else {
       std::fill(block.begin(), block.end(), int16_t{0});
     }

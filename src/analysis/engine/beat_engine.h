@@ -201,6 +201,7 @@ class BeatEngine {
   [[nodiscard]] bool PoorBeat() const;
   void ClassifyLastBeat();
   void LoadMinute(int32_t minute, bool report_markers);
+  [[nodiscard]] int32_t MeasureGain();
 
   // Measurement and learning.
   int32_t FindFiducialExtremeDeriv(int32_t fiducial, int channel);
@@ -310,6 +311,8 @@ class BeatEngine {
   int32_t whole_minutes_ = 0;
   std::array<std::vector<int16_t>, 2> blocks_;
   int32_t loaded_minute_ = -1;
+  // The factor (x kGainOne) every sample read is scaled by; 0 until measured at the first read.
+  int32_t gain_ = 0;
   bool reread_ = false;
   int32_t reread_minute_ = 0;
   int32_t end_padding_ = 0;  // samples read past the recording's end

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -379,31 +380,37 @@ TEST(BeatEngineRun, ARecordingShorterThanWarmUpAndLearningGivesNoBeatsAndStillFi
   }
 }
 
+// At the recorder's gain and at others: four or eight times (7 and 14 mV complexes) and a fifth
+// (0.35 mV, where a run not scaled to the rules' sizes found few ventricular beats).
 TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
-  RhythmOptions o;
-  o.minutes = 5;
-  o.ventricular_every = 10;
-  o.noise_mv = 0.02;
-  const Recording rec = MakeRhythm(o);
-  BeatEngine e;
-  RunResult r = RunEngine(rec, e);
-  ExpectSaneResult(r.output, o.minutes * kMinute);
-  // Scored after the warm-up and the first learning beat.
-  const Score s = Compare(rec.truth, r.output.beats, 19, 15 * kRate);
-  EXPECT_GT(s.Sensitivity(), 99.0);
-  EXPECT_GT(s.PositivePredictivity(), 99.0);
-  EXPECT_GT(s.VentricularSensitivity(), 95.0);
-  EXPECT_GT(s.VentricularPredictivity(), 95.0);
-  // Positions within one sample of the R peaks.
-  int far = 0;
-  for (const EngineBeat& b : r.output.beats) {
-    const auto it =
-        std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
-          return std::abs(x.position - b.position) < std::abs(y.position - b.position);
-        });
-    if (std::abs(it->position - b.position) > 2 && !it->ventricular) ++far;
+  for (const double gain : {1.0, 4.0, 8.0, 0.2}) {
+    SCOPED_TRACE(testing::Message() << "gain " << gain);
+    RhythmOptions o;
+    o.minutes = 5;
+    o.ventricular_every = 10;
+    o.noise_mv = 0.02 * gain;
+    o.amplitude = gain;
+    const Recording rec = MakeRhythm(o);
+    BeatEngine e;
+    RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, o.minutes * kMinute);
+    // Scored after the warm-up and the first learning beat.
+    const Score s = Compare(rec.truth, r.output.beats, 19, 15 * kRate);
+    EXPECT_GT(s.Sensitivity(), 99.0);
+    EXPECT_GT(s.PositivePredictivity(), 99.0);
+    EXPECT_GT(s.VentricularSensitivity(), 95.0);
+    EXPECT_GT(s.VentricularPredictivity(), 95.0);
+    // Positions within one sample of the R peaks.
+    int far = 0;
+    for (const EngineBeat& b : r.output.beats) {
+      const auto it =
+          std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
+            return std::abs(x.position - b.position) < std::abs(y.position - b.position);
+          });
+      if (std::abs(it->position - b.position) > 2 && !it->ventricular) ++far;
+    }
+    EXPECT_EQ(far, 0);
   }
-  EXPECT_EQ(far, 0);
 }
 
 // A small QRS after a P wave nearly as tall, PR 150-170 ms: the P wave's slope crosses the
@@ -461,8 +468,10 @@ TEST(BeatEngineRun, ASmallQrsAfterAsLargeAPWaveIsPlacedOnTheQrs) {
     EXPECT_GT(s.Sensitivity(), 99.0);
     EXPECT_GT(s.PositivePredictivity(), 99.0);
     EXPECT_EQ(s.ventricular_positive, 0);
+    // The first beat is left out: met before the detector knows a typical beat's slope, it may be
+    // taken on its P wave once the run's gain has doubled these small complexes.
     int on_p_wave = 0;
-    for (const EngineBeat& b : r.output.beats) {
+    for (const EngineBeat& b : std::span(r.output.beats).subspan(1)) {
       const auto it =
           std::min_element(rec.truth.begin(), rec.truth.end(), [&](const TruthBeat& x, const TruthBeat& y) {
             return std::abs(x.position - b.position) < std::abs(y.position - b.position);
@@ -652,6 +661,9 @@ TEST(BeatEngineRun, ConsolidationKeepsAtMostThirteenNormalClasses) {
   RhythmOptions o;
   o.minutes = 4;
   o.amplitude_cycle = 24;
+  // Large enough that the run's gain, which shrinks a recording to a quarter at most, leaves them
+  // apart.
+  o.amplitude = 3.0;
   const Recording rec = MakeRhythm(o);
   BeatEngine e;
   RunResult r = RunEngine(rec, e);

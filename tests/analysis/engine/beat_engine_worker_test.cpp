@@ -32,7 +32,8 @@ class HookedSource : public MemorySource {
       : MemorySource(rec), minute_(minute), hook_(std::move(hook)) {}
   void GetAnalysisMinute(std::span<int16_t, kMinute> samples, int lead, int32_t minute,
                          bool report_markers) override {
-    if (minute == minute_ && lead == 0 && hook_) {
+    // On the run's own read of the minute: the look ahead that sets the run's gain reports no markers.
+    if (minute == minute_ && lead == 0 && report_markers && hook_) {
       auto hook = std::move(hook_);
       hook_ = nullptr;
       hook();
