@@ -28,37 +28,6 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 }
 
-// Moves the files set aside back under their names, last first; the names of those that stay.
-std::vector<std::string> PutBack(const std::vector<std::pair<std::string, std::string>>& aside) {
-  std::vector<std::string> stranded;
-  for (auto it = aside.rbegin(); it != aside.rend(); ++it) {
-    platform::FileStep();
-    if (::rename(it->second.c_str(), it->first.c_str()) != 0) stranded.push_back(it->second);
-  }
-  return stranded;
-}
-
-// Moves each file to a temp name beside it, in order, and notes the pair in aside. Whether a file
-// may go is known only by trying, and a rename asks what a removal asks. The first file that
-// cannot be moved stops it: its name and the system's reason.
-std::optional<std::string> SetAside(const std::vector<std::string>& files,
-                                    std::vector<std::pair<std::string, std::string>>& aside) {
-  for (const std::string& file : files) {
-    const std::filesystem::path path(file);
-    const std::optional<std::filesystem::path> temp =
-        platform::CreateUniqueFile(FolderOf(path), path.filename().string() + ".~", "");
-    if (!temp) return file + ": " + std::strerror(errno != 0 ? errno : EACCES);
-    platform::FileStep();
-    if (::rename(file.c_str(), temp->c_str()) != 0) {
-      const int error = errno;
-      ::unlink(temp->c_str());
-      return file + ": " + std::strerror(error);
-    }
-    aside.emplace_back(file, temp->string());
-  }
-  return std::nullopt;
-}
-
 bool IsRegularReadable(const std::string& path) {
   // Without waiting: a pipe in place of the file would block the open until a writer came.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -247,20 +216,22 @@ RecordingDeleteResult DeleteRecordingFiles(const std::vector<std::string>& reque
   if (!finished.pending.empty())
     return refuse(FormatText(DocString(strings::kRenamePending), Lines(finished.pending)));
 
-  std::vector<std::pair<std::string, std::string>> aside;
-  if (const std::optional<std::string> refused = SetAside(files, aside)) {
-    outcome.left = PutBack(aside);
-    if (outcome.left.empty()) return refuse(*refused);
-    return fail(FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
+  // Every file sits in the document's folder: the members are named after it, the companions
+  // found beside it.
+  const std::filesystem::path folder = FolderOf(files.front()).lexically_normal();
+  std::vector<std::string> names;
+  for (const std::string& file : files) {
+    if (FolderOf(file).lexically_normal() != folder) return refuse(file);
+    names.push_back(std::filesystem::path(file).filename().string());
   }
-  for (const auto& [file, temp] : aside) {
-    platform::FileStep();
-    if (::unlink(temp.c_str()) == 0) {
-      outcome.deleted.push_back(file);
-    } else {
-      outcome.left.push_back(temp);
-    }
-  }
+  const std::string qrs_name =
+      LastThreeUpper(names.front()) == "QRS" ? names.front() : ReplaceLastThree(names.front(), "QRS");
+  RecordingRemoveResult removed = RemoveRecordingFiles(folder, qrs_name, names);
+  outcome.left = std::move(removed.left);
+  if (!removed.refused.empty() && outcome.left.empty()) return refuse(removed.refused);
+  for (size_t i = 0; i < files.size(); ++i)
+    if (std::find(removed.removed.begin(), removed.removed.end(), names[i]) != removed.removed.end())
+      outcome.deleted.push_back(files[i]);
   if (!outcome.left.empty())
     return fail(FormatText(DocString(strings::kDeleteIncomplete), Lines(outcome.left)));
   if (!finished.abandoned.empty()) return fail({});

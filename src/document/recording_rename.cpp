@@ -294,8 +294,8 @@ std::string TempOwner(const std::string& name) {
       !IsHex8(name.substr(name.size() - 8)))
     return {};
   std::string owner = name.substr(0, name.size() - 10);
-  constexpr std::string_view kRecordingExtensions[] = {"QRS", "BAK", "CMP", "TAP", "RX3", "KZC",
-                                                       "KHI", "PID", "VQN", "KZT", "PDF"};
+  constexpr std::string_view kRecordingExtensions[] = {"QRS", "BAK", "CMP", "TAP", "RX3", "KZC", "KHI",
+                                                       "PID", "VQN", "KZT", "PDF", "ANO", "152"};
   const std::string extension = LastThreeUpper(owner);
   if (owner.size() < 4 || owner[owner.size() - 4] != '.' ||
       std::find(std::begin(kRecordingExtensions), std::end(kRecordingExtensions), extension) ==
@@ -681,6 +681,64 @@ bool CompleteCheckedSteps(const std::filesystem::path& folder, const std::vector
   return complete;
 }
 
+// "<from>.~" + 8 hex digits: the temp name a delete moves a file to.
+bool IsTempNameOf(const std::string& temp, const std::string& from) {
+  return temp.size() == from.size() + 10 && temp.starts_with(from) &&
+         temp.compare(from.size(), 2, ".~") == 0 && IsHex8(std::string_view(temp).substr(from.size() + 2));
+}
+
+// Whether the steps are those of a delete: each file moved to a temp name beside it, the document
+// file last, then each temp file removed.
+bool IsDeleteJournal(const std::vector<Step>& steps) {
+  const size_t moves = steps.size() / 2;
+  if (moves == 0 || steps.size() != 2 * moves) return false;
+  std::set<std::string> temps;
+  for (size_t i = 0; i < moves; ++i) {
+    if (steps[i].kind != 'R' || !IsTempNameOf(steps[i].to, steps[i].from)) return false;
+    temps.insert(steps[i].to);
+  }
+  return std::all_of(steps.begin() + static_cast<std::ptrdiff_t>(moves), steps.end(),
+                     [&](const Step& step) { return step.kind == 'D' && temps.contains(step.from); });
+}
+
+// Puts back the files a delete cut short had moved, last first. A name taken since keeps its new
+// file; ours then takes its kept name. Whether every file is dealt with.
+bool UndoDelete(const std::filesystem::path& folder, const std::vector<Step>& moves,
+                std::vector<AbandonedRenameStep>& abandoned) {
+  bool complete = true;
+  for (auto step = moves.rbegin(); step != moves.rend(); ++step) {
+    const std::filesystem::path temp = folder / step->to;
+    if (Identify(temp) != step->from_id) continue;  // not moved, or not ours
+    if (Exists(folder / step->from)) {
+      if (!SetAside(folder, step->to, step->to + std::string(kKeptSuffix), abandoned)) complete = false;
+    } else if (::rename(temp.c_str(), (folder / step->from).c_str()) != 0) {
+      complete = false;
+    }
+  }
+  return complete;
+}
+
+// Finishes a delete cut short. Until its document file (moved last) has left its name the delete
+// had not taken place, and every file goes back; once it has, every file goes. Only files the
+// journal saw are touched. Whether every step is dealt with.
+bool FinishDelete(const std::filesystem::path& folder, const std::vector<Step>& steps,
+                  std::vector<AbandonedRenameStep>& abandoned) {
+  const std::vector<Step> moves(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
+  const Step& document_move = moves.back();
+  if (Identify(folder / document_move.from) == document_move.from_id) return UndoDelete(folder, moves, abandoned);
+  bool complete = true;
+  for (const Step& step : steps) {
+    const FileIdentity now = Identify(folder / step.from);
+    if (!now.exists || (step.kind == 'R' && now != step.from_id)) continue;
+    if (now != step.from_id) {
+      if (!Abandon(folder, step, now, abandoned)) complete = false;
+    } else if (::unlink((folder / step.from).c_str()) != 0) {
+      complete = false;
+    }
+  }
+  return complete;
+}
+
 // Finishes one journal in the folder where it concerns the document file `name`, and is held by
 // no one; a journal whose steps are all made or abandoned is removed. Sets result to where the
 // document file went.
@@ -708,8 +766,14 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
     return;
   }
 
-  const bool complete = read->checked ? CompleteCheckedSteps(folder, steps, journal_owner, report.abandoned)
-                                      : CompleteSteps(folder, steps);
+  const bool deletes = read->checked && IsDeleteJournal(steps);
+  bool complete = false;
+  if (deletes) {
+    complete = FinishDelete(folder, steps, report.abandoned);
+  } else {
+    complete = read->checked ? CompleteCheckedSteps(folder, steps, journal_owner, report.abandoned)
+                             : CompleteSteps(folder, steps);
+  }
   (void)SyncFolder(folder);
   if (complete) {
     ::unlink(journal.c_str());
@@ -718,8 +782,8 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
     report.pending.push_back(journal.string());
   }
   // The document file went only when its move was made, not when a file of the new name was
-  // there already.
-  if (document_step != nullptr && document_step->from == name && !Exists(folder / document_step->from) &&
+  // there already. A delete's temp name is no place of the recording.
+  if (!deletes && document_step != nullptr && document_step->from == name && !Exists(folder / document_step->from) &&
       Exists(folder / document_step->to))
     result = (folder / document_step->to).string();
 }
@@ -849,6 +913,98 @@ RecordingReplaceResult ReplaceRecordingFiles(
     outcome.result = platform::FileOpResult::Failure(std::move(error));
     return outcome;
   }
+  platform::FileStep();
+  ::unlink(journal.c_str());
+  return outcome;
+}
+
+namespace {
+
+// A free temp name beside the file for a delete to move it to: "<name>.~" + 8 hex digits, which
+// only the journal names. Nothing is left under it.
+std::optional<std::string> DeleteTempName(const std::filesystem::path& dir, const std::string& name) {
+  int error = 0;
+  const std::optional<std::filesystem::path> temp = platform::CreateUniqueFile(dir, name + ".~", "", &error);
+  if (!temp) {
+    errno = error != 0 ? error : EACCES;
+    return std::nullopt;
+  }
+  ::unlink(temp->c_str());
+  return temp->filename().string();
+}
+
+// Moves the done moves back, last first; the temp names of those that stay. The journal goes when
+// all are back, else it stays for the next open to put them back.
+std::vector<std::string> PutBack(const std::filesystem::path& dir, const std::filesystem::path& journal,
+                                 const std::vector<Step>& steps, size_t done) {
+  std::vector<std::string> stranded;
+  for (size_t i = done; i-- > 0;) {
+    platform::FileStep();
+    if (::rename((dir / steps[i].to).c_str(), (dir / steps[i].from).c_str()) != 0)
+      stranded.push_back((dir / steps[i].to).string());
+  }
+  if (!stranded.empty()) return stranded;
+  (void)SyncFolder(dir);
+  platform::FileStep();
+  ::unlink(journal.c_str());
+  return stranded;
+}
+
+}  // namespace
+
+RecordingRemoveResult RemoveRecordingFiles(const std::filesystem::path& folder, const std::string& qrs_name,
+                                           const std::vector<std::string>& names) {
+  RecordingRemoveResult outcome;
+  if (names.empty()) return outcome;
+  const std::filesystem::path dir = folder.empty() ? std::filesystem::path(".") : folder;
+  const std::filesystem::path journal = dir / (qrs_name + std::string(kJournalSuffix));
+  if (Exists(journal)) {
+    outcome.refused = FormatText(DocString(strings::kRenamePending), journal.string());
+    return outcome;
+  }
+  // The document file moves last: until it has left its name, a crash puts every file back.
+  std::vector<std::string> order(names.begin() + 1, names.end());
+  order.push_back(names.front());
+  std::vector<Step> steps;
+  for (const std::string& name : order) {
+    const std::optional<std::string> temp = DeleteTempName(dir, name);
+    if (!temp) {
+      outcome.refused = (dir / name).string() + ": " + Reason(errno);
+      return outcome;
+    }
+    steps.push_back({'R', name, *temp, {}, {}});
+  }
+  const size_t moves = steps.size();
+  for (const std::string& name : names) {
+    const auto move = std::find_if(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(moves),
+                                   [&](const Step& step) { return step.from == name; });
+    steps.push_back({'D', move->to, {}, {}, {}});
+  }
+  NoteIdentities(dir, steps);
+  if (std::optional<std::string> failed = WriteJournal(dir, journal, steps)) {
+    outcome.refused = std::move(*failed);
+    return outcome;
+  }
+  // Whether a file may go is known only by trying, and a rename asks what a removal asks.
+  for (size_t i = 0; i < moves; ++i) {
+    platform::FileStep();
+    if (::rename((dir / steps[i].from).c_str(), (dir / steps[i].to).c_str()) == 0) continue;
+    outcome.refused = (dir / steps[i].from).string() + ": " + Reason(errno);
+    outcome.left = PutBack(dir, journal, steps, i);
+    return outcome;
+  }
+  (void)SyncFolder(dir);
+  for (size_t i = moves; i < steps.size(); ++i) {
+    platform::FileStep();
+    if (::unlink((dir / steps[i].from).c_str()) == 0) {
+      outcome.removed.push_back(names[i - moves]);
+    } else {
+      outcome.left.push_back((dir / steps[i].from).string());
+    }
+  }
+  (void)SyncFolder(dir);
+  // A file that could not be removed stays named in the journal for the next open to remove.
+  if (!outcome.left.empty()) return outcome;
   platform::FileStep();
   ::unlink(journal.c_str());
   return outcome;

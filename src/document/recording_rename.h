@@ -93,6 +93,24 @@ struct RecordingReplaceResult {
     const std::vector<std::string>& removed = {},
     const std::vector<std::pair<std::string, std::string>>& set_aside = {});
 
+// Removes files of one recording, all of them or none, journalled as a rename is: each file moves
+// to a temp name beside it, the document file last, and only then are they removed. A file that
+// cannot be moved puts the others back; a crash before the document file moved is undone by the
+// next open, one after it is finished. names: plain names in folder, the document file first;
+// qrs_name: the document's name, which the journal takes.
+struct RecordingRemoveResult {
+  // Why nothing went: the file that could not be moved and the reason, or why no journal could
+  // be written.
+  std::string refused;
+  // The names that went, in their order; the paths of files still there under the names they
+  // have now (the next open finishes with them).
+  std::vector<std::string> removed;
+  std::vector<std::string> left;
+};
+[[nodiscard]] RecordingRemoveResult RemoveRecordingFiles(const std::filesystem::path& folder,
+                                                         const std::string& qrs_name,
+                                                         const std::vector<std::string>& names);
+
 // A free name in folder for a file of a replaced recording that is kept apart from the recording
 // taking its name: "<name>.OLD", else "<name>.2.OLD" and so on. The further point keeps it out of
 // every lookup of the recording's files.
