@@ -287,6 +287,77 @@ TEST_F(RecordingMembers, DeleteKilledAtAnyStepNeverLeavesADocumentWithoutSamples
   EXPECT_GE(steps, 10) << "a move and a removal of each of the five files";
 }
 
+// A delete killed at any step, also one the system refuses part way (a protected file), leaves
+// the recording whole, openable with every companion, or wholly gone: the next opening of the
+// recording or of another recording in its folder puts back or removes what the delete had
+// moved, and nothing of it stays, no work file either.
+TEST_F(RecordingMembers, DeleteKilledAtAnyStepLeavesTheRecordingWholeOrGone) {
+  struct Case {
+    const char* name;
+    const char* protect;  // the file the system refuses to move, or nullptr
+  };
+  const Case cases[] = {
+      {"delete", nullptr},
+      {"delete refused at the sample file", "00001 0042-.CMP"},
+      {"delete refused at the document", "00001 0042-.QRS"},
+  };
+  struct Opening {
+    const char* name;
+    std::function<void(const std::string& qrs)> open;
+  };
+  const Opening openings[] = {
+      {"opening the recording",
+       [&](const std::string& qrs) {
+         CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
+         if (reader.OnOpenDocument(qrs)) reader.OnCloseDocument();
+       }},
+      {"opening its folder",
+       [](const std::string& qrs) { (void)document::RemoveLeftoverWorkFiles(fs::path(qrs).parent_path()); }},
+  };
+  int number = 0;
+  int tried = 0;
+  for (const Case& c : cases) {
+    for (const Opening& opening : openings) {
+      SCOPED_TRACE(std::string(c.name) + ", " + opening.name);
+      int steps = -1;
+      for (int kill_at = 1; steps < 0 && kill_at < 60; ++kill_at) {
+        SCOPED_TRACE("killed at step " + std::to_string(kill_at));
+        const std::string qrs = MakeRecording("whole or gone " + std::to_string(++number));
+        const fs::path folder = fs::path(qrs).parent_path();
+        WriteBytes((folder / "00001 0042-.ANO").string(), {'n', 'o', 't', 'e', 's'});
+        WriteBytes((folder / "00001 0042-.152").string(), {'s', 'i', 'g'});
+        testsupport::UndeletableFiles undeletable;
+        if (c.protect != nullptr && !undeletable.Mark(folder / c.protect)) {
+          std::printf("skipped: %s (files cannot be marked immutable here)\n", c.name);
+          break;
+        }
+        const auto before = FolderState(folder);
+        steps = testsupport::RunKilledAtStep(
+            c.name, nullptr,
+            [&] {
+              const bool deleted = static_cast<bool>(document::DeleteRecordingFiles(Members(qrs)).result);
+              return deleted == (c.protect == nullptr);
+            },
+            kill_at);
+        undeletable.Clear();
+        opening.open(qrs);
+
+        if (fs::exists(qrs)) {
+          EXPECT_EQ(FolderState(folder), before) << "the recording is whole";
+          CZK470Doc reader(CZK470Doc::NoUserInterface{}, profile_, clock_);
+          EXPECT_TRUE(reader.OnOpenDocument(qrs));
+          reader.OnCloseDocument();
+        } else {
+          EXPECT_EQ(Names(folder), std::vector<std::string>{}) << "nothing of the recording stays";
+        }
+        if (steps >= 0) EXPECT_EQ(fs::exists(qrs), c.protect != nullptr);
+        ++tried;
+      }
+    }
+  }
+  std::printf("fault injection: %d points tried\n", tried);
+}
+
 // A rename after the patient cut short at any step, and then the recording deleted under the
 // name its document has: every file goes, those the rename had not moved yet too, and no journal
 // stays that could later move a file beside another recording of either name.
