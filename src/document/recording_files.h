@@ -54,8 +54,9 @@ struct RecordingDeleteResult {
 // that nothing of it is left for the next recording of the name to take. A link goes as a link.
 // Refused with nothing changed when another holder has the ".QRS" locked or when two files of one
 // member differ only in case (which one is the recording's cannot be told). Each file is first
-// moved to a temp name beside it, the ".QRS" first: a file that cannot be moved puts the others
-// back, and a crash leaves at most files whose ".QRS" is gone, never a ".QRS" without its samples.
+// moved to a temp name beside it under a journal (RemoveRecordingFiles), the ".QRS" last: a file
+// that cannot be moved puts the others back, and after a crash the next open puts every file back
+// until the ".QRS" had moved, and removes every file once it had.
 // A replacement or rename of the recording that a crash cut short is finished first (the delete
 // then takes the files under the names they have); one that cannot be finished refuses the
 // delete, and files that finishing had to leave where they were are named as left.

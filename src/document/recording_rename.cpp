@@ -725,7 +725,8 @@ bool FinishDelete(const std::filesystem::path& folder, const std::vector<Step>& 
                   std::vector<AbandonedRenameStep>& abandoned) {
   const std::vector<Step> moves(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2));
   const Step& document_move = moves.back();
-  if (Identify(folder / document_move.from) == document_move.from_id) return UndoDelete(folder, moves, abandoned);
+  if (Identify(folder / document_move.from) == document_move.from_id)
+    return UndoDelete(folder, moves, abandoned);
   bool complete = true;
   for (const Step& step : steps) {
     const FileIdentity now = Identify(folder / step.from);
@@ -783,8 +784,8 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
   }
   // The document file went only when its move was made, not when a file of the new name was
   // there already. A delete's temp name is no place of the recording.
-  if (!deletes && document_step != nullptr && document_step->from == name && !Exists(folder / document_step->from) &&
-      Exists(folder / document_step->to))
+  if (!deletes && document_step != nullptr && document_step->from == name &&
+      !Exists(folder / document_step->from) && Exists(folder / document_step->to))
     result = (folder / document_step->to).string();
 }
 
