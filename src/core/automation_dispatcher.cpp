@@ -277,13 +277,16 @@ void AutomationDispatcher::RunOpenRecording() {
   const std::optional<std::string> finished = FinishPendingRename(path);
   const std::vector<fs::path> recordings = RecordingsFor(path, finished);
   const std::vector<fs::path> pdfs = FindFiveCharacterFiles(folder, "PDF");
+  // Only the recording's own report is offered beside it, not one of another recording or name.
+  const std::optional<std::string> its_pdf =
+      recordings.empty() ? std::nullopt : CZK470Doc::ReportPdfOf(recordings.front().string());
   std::optional<std::string> recording;
   std::optional<std::string> pdf;
-  if (!recordings.empty() && !pdfs.empty()) {
+  if (its_pdf) {
     // Nobody is there to choose on an unattended run: the recording opens, as on Cancel.
     TDeleteConfirmDlg choice(app_.GetMainFrame());
     if (!PromptIsUnattended() && choice.DoModal() == TDeleteConfirmDlg::kDeleteId) {
-      pdf = pdfs.front().string();
+      pdf = *its_pdf;
     } else {
       recording = recordings.front().string();
     }

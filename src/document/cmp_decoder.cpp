@@ -479,10 +479,10 @@ void CheckChannelCount(const SampleFile& file, FileWindow& window, uint64_t offs
                        int channels) {
   const int held = RecordsFillingBlock(window, offset + 4, block_len);
   if (held < 0 || held == channels) return;
-  throw platform::FormatError(file.Path() + ", file header", "nbrsChan says " + std::to_string(channels) +
-                                                                 " channels, but the first block holds " +
-                                                                 std::to_string(held) +
-                                                                 (held == 1 ? " record" : " records"));
+  throw CmpHeaderError(file.Path() + ", file header",
+                       "nbrsChan says " + std::to_string(channels) + " channels, but the first block holds " +
+                           std::to_string(held) + (held == 1 ? " record" : " records"),
+                       CmpHeaderError::Fault::kChannelsHeld, channels, held);
 }
 
 // The old format's difference from its first symbol s: a run of 127s or of -127s (or 127s, then
@@ -575,12 +575,14 @@ void CmpDecoder::IndexNew(const SampleFile& file, uint64_t file_size) {
   const int channels = header_[2];
   const int base_freq = header_[3];
   if (channels < 1 || channels > kMaxChannels)
-    throw platform::FormatError(file.Path() + ", file header",
-                                "nbrsChan " + std::to_string(channels) + " is not 1 to 3 channels");
+    throw CmpHeaderError(file.Path() + ", file header",
+                         "nbrsChan " + std::to_string(channels) + " is not 1 to 3 channels",
+                         CmpHeaderError::Fault::kChannelsRange, channels, 0);
   if (blk_size != kBlockSeconds || base_freq != kBaseFreq)
-    throw platform::FormatError(file.Path() + ", file header", "blocks of " + std::to_string(blk_size) +
-                                                                   " s at " + std::to_string(base_freq) +
-                                                                   " Hz; the format has 30 s at 125 Hz");
+    throw CmpHeaderError(file.Path() + ", file header",
+                         "blocks of " + std::to_string(blk_size) + " s at " + std::to_string(base_freq) +
+                             " Hz; the format has 30 s at 125 Hz",
+                         CmpHeaderError::Fault::kBlocks, blk_size, base_freq);
   format_ = Format::kNew;
   channel_count_ = channels;
 

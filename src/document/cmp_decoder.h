@@ -8,9 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "platform/io_error.h"
+
 class SampleFile;
 class TECGBlock;
 class TZK130InfoList;
+
+// A new-format header that does not describe its file, with what it states (and, for the channel
+// count, what the first block holds) so that the refusal can be said in the user's words.
+class CmpHeaderError : public platform::FormatError {
+ public:
+  enum class Fault { kChannelsRange, kChannelsHeld, kBlocks };
+  CmpHeaderError(const std::string& where, const std::string& fault, Fault kind, int stated, int found)
+      : FormatError(where, fault), kind_(kind), stated_(stated), found_(found) {}
+  Fault kind() const { return kind_; }
+  // kChannelsRange, kChannelsHeld: the channels stated; kBlocks: the block seconds.
+  int stated() const { return stated_; }
+  // kChannelsHeld: the records of the first block; kBlocks: the base rate in Hz.
+  int found() const { return found_; }
+
+ private:
+  Fault kind_;
+  int stated_;
+  int found_;
+};
 
 // Where decoded recorder markers go, and which recorder channels the beat analysis uses (their
 // order gives the analysed-channel index that lead-off episodes carry).

@@ -209,6 +209,37 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "der Rekorder war auf %s Stunden programmiert, die Datei enthält aber nur %s Signal"},
     {strings::kRefSignalLonger, "the recording's beats end in minute %s, but the file runs on to minute %s",
      "die Schläge der Aufzeichnung enden in Minute %s, die Datei reicht aber bis Minute %s"},
+    {strings::kRefSignalUnconfirmed,
+     "the recording is neither analysed nor does it state the recorder's programmed length, so nothing tells "
+     "that the file's %s of signal are its own",
+     "die Aufzeichnung ist weder analysiert noch nennt sie die programmierte Aufzeichnungsdauer, daher zeigt "
+     "nichts, dass die %s Signal der Datei ihre eigenen sind"},
+    {strings::kSampleChannelsDiffer,
+     "The recording %s was made with %s channels, but its ECG data file %s holds %s channels. The ECG data "
+     "file "
+     "may belong to another recording: check the patient and the ECG before you rely on it, and if they do "
+     "not "
+     "match, copy the recording's own ECG data file back from your archive.",
+     "Die Aufzeichnung %s wurde mit %s Kanälen aufgenommen, ihre EKG-Datei %s enthält aber %s Kanäle. Die "
+     "EKG-Datei gehört möglicherweise zu einer anderen Aufzeichnung: Prüfen Sie Patient und EKG, bevor Sie "
+     "sich darauf verlassen, und kopieren Sie, wenn sie nicht passen, die eigene EKG-Datei der Aufzeichnung "
+     "aus Ihrem Archiv zurück."},
+    {strings::kCmpHeaderRefused, "The ECG data file %s cannot be read: %s.",
+     "Die EKG-Datei %s kann nicht gelesen werden: %s."},
+    {strings::kCmpHeaderChannelsRange, "its header states %s channels, but the file format has 1 to 3",
+     "ihr Kopf nennt %s Kanäle, das Dateiformat hat aber 1 bis 3"},
+    {strings::kCmpHeaderChannelsHeld, "its header states %s channels, but its first block holds %s",
+     "ihr Kopf nennt %s Kanäle, ihr erster Block enthält aber %s"},
+    {strings::kCmpHeaderBlocks,
+     "its header states blocks of %s s at %s Hz, but the file format has 30 s at 125 Hz",
+     "ihr Kopf nennt Blöcke von %s s bei %s Hz, das Dateiformat hat aber 30 s bei 125 Hz"},
+    {strings::kCmpHeaderWayOut,
+     "The recording %s cannot be shown without a readable ECG data file. Copy its ECG data file back from "
+     "your "
+     "archive and open the recording again.",
+     "Die Aufzeichnung %s kann ohne lesbare EKG-Datei nicht angezeigt werden. Kopieren Sie ihre EKG-Datei "
+     "aus "
+     "Ihrem Archiv zurück und öffnen Sie die Aufzeichnung erneut."},
     {strings::kNoSuchRecording,
      "There is no recording %s. It may have been renamed, moved or deleted: choose the recording by its "
      "present name.",

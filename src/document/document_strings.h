@@ -83,8 +83,19 @@ inline constexpr int kSamplesEndInside = 47827;  // "%s": sample file, length, c
 inline constexpr int kSamplesEndEarly = 47828;   // "%s": sample file, length, clock time, hours
 // A reference signal file beside a recording that cannot be its ECG: "%s" the file, "%s" why.
 inline constexpr int kRefSignalNotItsOwn = 47850;
-inline constexpr int kRefSignalShort = 47851;   // "%s": programmed hours, the file's length
-inline constexpr int kRefSignalLonger = 47852;  // "%s": the minute the beats end in, the file's minutes
+inline constexpr int kRefSignalShort = 47851;        // "%s": programmed hours, the file's length
+inline constexpr int kRefSignalLonger = 47852;       // "%s": the minute the beats end in, the file's minutes
+inline constexpr int kRefSignalUnconfirmed = 47870;  // "%s": the file's length
+// A sample file of another channel count than its recording states: "%s" recording, its channels,
+// sample file, its channels.
+inline constexpr int kSampleChannelsDiffer = 47871;
+// A compressed sample file whose header does not describe it: "%s" the file, the reason; then the
+// reasons and the way out.
+inline constexpr int kCmpHeaderRefused = 47872;
+inline constexpr int kCmpHeaderChannelsRange = 47873;  // "%s": the channels it states
+inline constexpr int kCmpHeaderChannelsHeld = 47874;   // "%s": the channels it states, the records held
+inline constexpr int kCmpHeaderBlocks = 47875;         // "%s": seconds, Hz
+inline constexpr int kCmpHeaderWayOut = 47876;         // "%s": the recording
 // A path that names no recording: "%s" the path; a renaming still pending, "%s" its other name.
 inline constexpr int kNoSuchRecording = 47853;
 inline constexpr int kNoSuchRecordingPending = 47854;

@@ -37,6 +37,9 @@ struct MemberReadNotes {
   // The analysed-channel count as the patient record stored it (0 for a negative one). It sizes the
   // per-channel rows of a version-26 recording record, also where the set itself holds fewer.
   std::optional<int32_t> stored_analysis_channels;
+  // The recorded-channel count of a patient record that stores one (versions 26 and 27): the
+  // channels of the sample file it was saved with.
+  std::optional<int32_t> stored_recording_channels;
 };
 
 // Reads a member's int32 version as stored; the caller decides what an unknown one means.

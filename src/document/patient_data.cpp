@@ -178,7 +178,9 @@ void TPatientData::Load(platform::ArchiveReader& ar, document::MemberReadNotes* 
     st.Assign(kFirstTwo);
   } else if (version <= 27) {
     analysis = ReadChannelSet(ar, analysis, "analysis channel set", &stored_analysis_channels);
-    recording = ReadChannelSet(ar, recording, "recording channel set");
+    int32_t recorded = 0;
+    recording = ReadChannelSet(ar, recording, "recording channel set", &recorded);
+    if (notes != nullptr) notes->stored_recording_channels = recorded;
     CopyTruncated(recording, st);
   } else {
     analysis = ReadChannelSet(ar, analysis, "analysis channel set", &stored_analysis_channels);

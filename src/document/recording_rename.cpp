@@ -82,6 +82,11 @@ bool Exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
+bool IsRegularEntry(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 // ".qrs" -> ".QRS"; the rest of the name keeps its spelling.
 std::string UpperExtension(std::string extension) {
   for (char& c : extension)
@@ -749,8 +754,9 @@ void FinishJournal(const std::filesystem::path& folder, const std::filesystem::p
   const std::string journal_owner = journal_name.substr(0, journal_name.size() - kJournalSuffix.size());
   const std::optional<Journal> read = ReadJournal(journal);
   if (!read) {
-    // Cut short while it was written: nothing was renamed yet.
-    if (journal_owner == name) ::unlink(journal.c_str());
+    // Cut short while it was written: nothing was renamed yet. Only a regular file is a journal;
+    // a pipe or device at its name is not ours to remove.
+    if (journal_owner == name && IsRegularEntry(journal)) ::unlink(journal.c_str());
     return;
   }
   const std::vector<Step>& steps = read->steps;

@@ -267,6 +267,10 @@ class CZK470Doc {
   // The sample file of a document path: "CMP", "TAP", "RX3", "KZC", "KHI" beside it, else a
   // reference signal file. nullopt when the "CMP" file is invalid or nothing is found.
   static std::optional<std::string> FindDataFile(const std::string& path);
+  // The report beside a recording that may be offered as its own: the ".PDF" of its name, not
+  // older than its sample file. A report left by a deleted recording of the name predates the
+  // samples of the one there now. nullopt when there is none.
+  static std::optional<std::string> ReportPdfOf(const std::string& qrs_path);
   // Reads a recording file's patient record, recording record, beat list and event list into the
   // given objects, as opening it would; the document and the channel sets of the context stay as
   // they were. IoError (FormatError with the member and offset) when it cannot be read whole.

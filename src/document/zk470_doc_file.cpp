@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "document/cmp_decoder.h"
 #include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/document_strings.h"
@@ -90,7 +91,8 @@ constexpr int kProgrammedSlackMinutes = 5;
 
 // Why a reference signal file found beside a recording cannot hold its ECG, or nullopt. Such a
 // file has no header to name its recording, and one left by a deleted recording of the name would
-// show another patient's ECG: its length must fit the recorder's programming and the analysis.
+// show another patient's ECG: its length must fit the recorder's programming and the analysis, and
+// at least one of the two must be there to fit.
 std::optional<std::string> RefSignalMisfit(const TRecordingData& recording, const TQRSList& beats,
                                            const TEventList& events, const TRawECGData& store) {
   // Samples past the last beat that an analysis may leave unclaimed (a noisy or detached end).
@@ -107,6 +109,10 @@ std::optional<std::string> RefSignalMisfit(const TRecordingData& recording, cons
   if (why.empty() && last >= 0 && minutes > last_minute + kUnclaimedMinutes)
     why = document::FormatText(document::DocString(document::strings::kRefSignalLonger),
                                std::to_string(last_minute), std::to_string(minutes));
+  // Nothing missing is no match: only a programmed length or an analysis can say the file is its own.
+  if (why.empty() && recording.programmed_length <= 0 && last < 0)
+    why = document::FormatText(document::DocString(document::strings::kRefSignalUnconfirmed),
+                               HoursMinutes(minutes));
   if (why.empty()) return std::nullopt;
   return document::FormatText(document::DocString(document::strings::kRefSignalNotItsOwn),
                               store.GetFileName(), why);
@@ -269,6 +275,41 @@ std::optional<std::string> ShortSamplesText(const TRecordingData& recording, con
       {store.GetFileName(), HoursMinutes(minutes), clock, std::to_string(recording.programmed_length)});
 }
 
+// Said when the recording states the channels it was saved with and its sample file holds another
+// count: a sample file of another recording of the name would show another patient's ECG. Not
+// refused, as the samples themselves are whole.
+std::optional<std::string> ChannelsDifferText(const std::string& path, const document::MemberReadNotes& notes,
+                                              const TRawECGData& store) {
+  if (!notes.stored_recording_channels || *notes.stored_recording_channels <= 0 ||
+      *notes.stored_recording_channels == store.GetChannelCount())
+    return std::nullopt;
+  return document::FormatTexts(document::DocString(document::strings::kSampleChannelsDiffer),
+                               {path, std::to_string(*notes.stored_recording_channels), store.GetFileName(),
+                                std::to_string(store.GetChannelCount())});
+}
+
+// The refusal of a compressed sample file whose header is not its own, in the user's words.
+std::string CmpHeaderText(const std::string& path, const std::string& sample_file,
+                          const CmpHeaderError& error) {
+  namespace strings = document::strings;
+  const std::string stated = std::to_string(error.stated());
+  const std::string found = std::to_string(error.found());
+  std::string reason;
+  switch (error.kind()) {
+    case CmpHeaderError::Fault::kChannelsRange:
+      reason = document::FormatText(document::DocString(strings::kCmpHeaderChannelsRange), stated);
+      break;
+    case CmpHeaderError::Fault::kChannelsHeld:
+      reason = document::FormatText(document::DocString(strings::kCmpHeaderChannelsHeld), stated, found);
+      break;
+    case CmpHeaderError::Fault::kBlocks:
+      reason = document::FormatText(document::DocString(strings::kCmpHeaderBlocks), stated, found);
+      break;
+  }
+  return document::FormatText(document::DocString(strings::kCmpHeaderRefused), sample_file, reason) + "\n\n" +
+         document::FormatText(document::DocString(strings::kCmpHeaderWayOut), path);
+}
+
 // What the user is told, once per open, of what reading the file read past.
 std::vector<std::string> ReadNoteMessages(const std::string& path, const document::MemberReadNotes& notes) {
   std::vector<std::string> messages;
@@ -355,6 +396,20 @@ std::optional<std::string> CZK470Doc::FindDataFile(const std::string& path) {
   std::string reference = FindRefSignalFile(path);
   if (reference.empty()) return std::nullopt;
   return reference;
+}
+
+std::optional<std::string> CZK470Doc::ReportPdfOf(const std::string& qrs_path) {
+  const std::optional<std::string> pdf = document::ExistingFile(document::ReplaceLastThree(qrs_path, "PDF"));
+  if (!pdf || !document::CanOpenForReading(*pdf)) return std::nullopt;
+  const std::optional<std::string> samples = FindDataFile(qrs_path);
+  if (!samples) return pdf;
+  // A recording's samples are written once, when it is read out; its report comes after them.
+  std::error_code pdf_error;
+  std::error_code samples_error;
+  const auto pdf_time = std::filesystem::last_write_time(*pdf, pdf_error);
+  const auto samples_time = std::filesystem::last_write_time(*samples, samples_error);
+  if (!pdf_error && !samples_error && pdf_time < samples_time) return std::nullopt;
+  return pdf;
 }
 
 std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
@@ -586,6 +641,9 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
   }
   try {
     loaded->store = std::make_unique<TRawECGData>(&info_list_, *data_file);
+  } catch (const CmpHeaderError& error) {
+    ShowMessage(CmpHeaderText(path, *data_file, error), win::kMbIconExclamation);
+    return fail();
   } catch (const platform::IoError& error) {
     ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFileWhy), *data_file,
                                      error.what()),
@@ -613,6 +671,8 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
             ShortSamplesText(loaded->recording, *loaded->store)) {
       ShowMessage(*short_samples, win::kMbIconExclamation);
     }
+    if (const std::optional<std::string> other = ChannelsDifferText(path, notes, *loaded->store))
+      ShowMessage(*other, win::kMbIconExclamation);
   }
   return loaded;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <new>
@@ -161,6 +162,38 @@ TEST_F(DispatcherTest, OpenRecordingAsksBetweenRecordingAndPdf) {
               std::nullopt);
     EXPECT_TRUE(asked);
     EXPECT_EQ(Doc().GetDisplayMode(), c.want_mode);
+  }
+}
+
+// A report left by a deleted recording of the number, or one of another name, is not the new
+// recording's: the recording opens without the question.
+TEST_F(DispatcherTest, OpenRecordingOffersOnlyTheRecordingsOwnReport) {
+  struct Case {
+    const char* name;
+    const char* pdf;
+    bool older_than_samples;
+  };
+  constexpr Case kCases[] = {{"report of a deleted recording", "00005.PDF", true},
+                             {"report of another name", "00004.PDF", false}};
+  int number = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    const fs::path folder = Folder("other" + std::to_string(++number));
+    std::ofstream(folder / c.pdf) << "%PDF-1.2";
+    const fs::path qrs = MakeSyntheticRecording(folder / "00005", 2);
+    if (c.older_than_samples)
+      fs::last_write_time(folder / c.pdf, fs::last_write_time(folder / "00005.CMP") - std::chrono::hours(1));
+    bool asked = false;
+    on_idle_ = [&](win::Window* modal) {
+      if (dynamic_cast<TDeleteConfirmDlg*>(modal) == nullptr) return false;
+      asked = true;
+      modal->SendMessage(win::kWmCommand, static_cast<win::WParam>(TDeleteConfirmDlg::kDeleteId));
+      return true;
+    };
+    EXPECT_EQ(Run({"-OpenRecording", qrs.string(), (root_ / "r.txt").string()}), std::nullopt);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
   }
 }
 

@@ -322,8 +322,8 @@ TEST_F(DocumentFile, RecordingWithoutUsableSampleFileIsRefusedAndChangesNothing)
 
 // A reference signal file names no recording: one left beside a recording's ".QRS" by another
 // recording of the name (deleted, or replaced file by file) would show another patient's ECG. It is
-// taken only where its length fits the recorder's programming and the analysis; else the ECG is
-// said to be missing, with the file that was not taken and why.
+// taken only where its length fits the recorder's programming and the analysis, one of which must
+// be there; else the ECG is said to be missing, with the file that was not taken and why.
 TEST_F(DocumentFile, AReferenceSignalFileIsTakenOnlyWhereItFitsTheRecording) {
   constexpr size_t kReferenceMinuteBytes = 125 * 2 * 120;  // 125 Hz, 2 channels of 16-bit words
   struct Case {
@@ -337,8 +337,10 @@ TEST_F(DocumentFile, AReferenceSignalFileIsTakenOnlyWhereItFitsTheRecording) {
        "the recording's beats end in minute 2, but the file runs on to minute 30"},
       {"programmed for 24 hours", 0, 24,
        "the recorder was programmed for 24 hours, but the file holds 0:30 h of signal"},
+      {"neither analysed nor programmed", 0, 0,
+       "the recording is neither analysed nor does it state the recorder's programmed length, so nothing "
+       "tells that the file's 0:30 h of signal are its own"},
       {"analysed to its end", 2240, 0, nullptr},
-      {"neither analysed nor programmed", 0, 0, nullptr},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -821,6 +823,83 @@ TEST_F(DocumentFile, HostileFilesAreRefusedWithoutWaitingAndChangeNothing) {
     EXPECT_EQ(doc_->GetQRSList().GetSize(), 20);
     EXPECT_TRUE(doc_->IsFileHeld());
     EXPECT_TRUE(view_.hints.empty());
+  }
+}
+
+// A compressed sample file whose header does not describe it is refused in the user's language,
+// naming the file, what its header states against the format or its blocks, and the way out.
+TEST_F(DocumentFile, ACmpHeaderNotItsOwnIsRefusedInTheUsersWords) {
+  struct Case {
+    const char* name;
+    size_t word;  // the header word changed
+    uint16_t value;
+    const char* english;
+    const char* german;
+  };
+  const Case cases[] = {
+      {"channels the first block does not hold", 2, 3,
+       "its header states 3 channels, but its first block holds 2",
+       "ihr Kopf nennt 3 Kanäle, ihr erster Block enthält aber 2"},
+      {"channels outside the format", 2, 4, "its header states 4 channels, but the file format has 1 to 3",
+       "ihr Kopf nennt 4 Kanäle, das Dateiformat hat aber 1 bis 3"},
+      {"blocks of another length", 1, 60, "its header states blocks of 60 s at 125 Hz",
+       "ihr Kopf nennt Blöcke von 60 s bei 125 Hz"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    for (const bool german : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (german ? ", German" : ", English"));
+      const DocumentTextsIn texts(german);
+      const std::string base = Base("cmp" + std::to_string(++number));
+      const std::string qrs = WriteRecording(clock_, base, Content());
+      std::vector<uint8_t> cmp = doctest::CmpBytes(2);
+      cmp[2 * c.word] = static_cast<uint8_t>(c.value & 0xFF);
+      cmp[2 * c.word + 1] = static_cast<uint8_t>(c.value >> 8);
+      WriteBytes(base + ".CMP", cmp);
+      prompt_.ClearLog();
+
+      EXPECT_FALSE(doc_->OnOpenDocument(qrs));
+      ASSERT_EQ(Messages().size(), 1u);
+      const std::string text = Messages()[0];
+      EXPECT_NE(text.find(base + ".CMP"), std::string::npos) << text;
+      EXPECT_NE(text.find(german ? c.german : c.english), std::string::npos) << text;
+      EXPECT_NE(text.find(german ? "aus Ihrem Archiv zurück" : "back from your archive"), std::string::npos)
+          << text;
+      EXPECT_EQ(text.find("nbrsChan"), std::string::npos) << text;
+    }
+  }
+}
+
+// A recording that states the channels it was saved with and a sample file of another count, each
+// whole in itself: the sample file may be another recording's, which is said in the user's language.
+TEST_F(DocumentFile, ASampleFileOfAnotherChannelCountIsSaid) {
+  for (const bool german : {false, true}) {
+    SCOPED_TRACE(german ? "German" : "English");
+    const DocumentTextsIn texts(german);
+    const std::string base = Base(german ? "three2" : "three1");
+    document::DocumentContext& context = document::Context();
+    const document::ChannelSet recorded_before = context.g_RecordingChannels;
+    context.g_RecordingChannels = {3, 3, {0, 1, 2}};
+    TPatientData patient(clock_);
+    TRecordingData recording(clock_);
+    platform::ArchiveWriter ar;
+    patient.Serialize(ar, 27);
+    recording.Serialize(ar, 27);
+    TQRSList().Serialize(ar, 27);
+    TEventList().Serialize(ar, 27);
+    context.g_RecordingChannels = recorded_before;
+    WriteBytes(base + ".QRS", ar.TakeBytes());
+    WriteBytes(base + ".CMP", doctest::CmpBytes(2, 2));
+    prompt_.ClearLog();
+
+    ASSERT_TRUE(doc_->OnOpenDocument(base + ".QRS"));
+    ASSERT_EQ(Messages().size(), 1u);
+    const std::string text = Messages()[0];
+    EXPECT_NE(
+        text.find(german ? "wurde mit 3 Kanälen aufgenommen, ihre EKG-Datei " + base + ".CMP enthält aber 2"
+                         : "was made with 3 channels, but its ECG data file " + base + ".CMP holds 2"),
+        std::string::npos)
+        << text;
   }
 }
 
