@@ -826,6 +826,29 @@ TEST_F(DocumentFile, HostileFilesAreRefusedWithoutWaitingAndChangeNothing) {
   }
 }
 
+// A pipe at the name of a recording's rename journal is no journal: opening, saving, renaming and
+// deleting the recording never remove it, and none of them waits on it.
+TEST_F(DocumentFile, APipeAtTheJournalsNameIsLeftAlone) {
+  const auto is_pipe = [](const std::string& file) {
+    struct stat info {};
+    return ::lstat(file.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  };
+  const std::string qrs = WriteRecording(clock_, Base("00001"), Content());
+  const std::string pipe = qrs + ".~RN";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+
+  EXPECT_TRUE(doc_->OnOpenDocument(qrs));
+  EXPECT_TRUE(is_pipe(pipe)) << "open";
+  (void)doc_->OnSaveDocument(qrs);
+  EXPECT_TRUE(is_pipe(pipe)) << "save";
+  doc_->CloseRecordingFile(0);
+  const std::string renamed = Base("00002.QRS");
+  (void)document::RenameRecording(qrs, renamed, nullptr);
+  EXPECT_TRUE(is_pipe(pipe)) << "rename";
+  (void)document::DeleteRecordingFiles({qrs, document::ReplaceLastThree(qrs, "CMP")});
+  EXPECT_TRUE(is_pipe(pipe)) << "delete";
+}
+
 // A compressed sample file whose header does not describe it is refused in the user's language,
 // naming the file, what its header states against the format or its blocks, and the way out.
 TEST_F(DocumentFile, ACmpHeaderNotItsOwnIsRefusedInTheUsersWords) {
