@@ -11,10 +11,12 @@
 #include "core/automation_exit_codes.h"
 #include "core/core_context.h"
 #include "core/core_ids.h"
+#include "core/core_resources.h"
 #include "core/main_frame.h"
 #include "core/zk470_app.h"
 #include "core/zk470_view.h"
 #include "dialogs/small_dlgs.h"
+#include "document/document_strings.h"
 #include "document/patient_data.h"
 #include "document/plain_text.h"
 #include "document/record_format.h"
@@ -83,23 +85,43 @@ std::optional<std::string> FinishPendingRename(const std::string& path) {
   return document::ExistingFile(where);
 }
 
-// The path itself when it names an existing recording (its ".QRS", in any case): the name the last
-// command wrote into its result file, which a rename after the patient gave a longer name than the
-// five characters the folder's search finds.
-std::optional<std::string> ExactRecording(const std::string& path) {
-  if (document::LastThreeUpper(path) != "QRS") return std::nullopt;
+// The path itself when it names an existing file of the kind ("QRS", "PDF"; in any case): the name
+// a former command wrote into its result file, which a rename after the patient gave a longer name
+// than the five characters the folder's search finds.
+std::optional<std::string> ExistingFileOfKind(const std::string& path, std::string_view extension) {
+  if (document::LastThreeUpper(path) != extension) return std::nullopt;
   const std::optional<std::string> existing = document::ExistingFile(path);
   std::error_code ec;
   if (!existing || !fs::is_regular_file(*existing, ec)) return std::nullopt;
   return existing;
 }
 
-// The recordings a command may work on: where a rename cut short went, else the recording the path
-// names, else the five-character ones of its folder.
-std::vector<fs::path> RecordingsFor(const std::string& path, const std::optional<std::string>& finished) {
-  if (finished) return {*finished};
-  if (const std::optional<std::string> exact = ExactRecording(path)) return {*exact};
-  return AutomationDispatcher::FindFiveCharacterFiles(AutomationDispatcher::FolderOf(path), "QRS");
+// Where a command's path parameter leads. A path names a recording (or, after a rename cut short,
+// its old or new name), or an existing folder, whose five-character recordings it then finds.
+// Anything else, a recording that is gone among them, leads to nothing: taking the folder's first
+// recording instead would act on another patient's.
+struct PathTarget {
+  std::vector<fs::path> recordings;
+  // Why the path leads to no recording and no folder; empty when it leads to one.
+  std::string refusal;
+};
+
+PathTarget TargetOf(const std::string& path, const std::optional<std::string>& finished) {
+  if (finished) return {{*finished}, {}};
+  if (const std::optional<std::string> exact = ExistingFileOfKind(path, "QRS")) return {{*exact}, {}};
+  std::error_code ec;
+  if (fs::is_directory(path, ec))
+    return {AutomationDispatcher::FindFiveCharacterFiles(AutomationDispatcher::FolderOf(path), "QRS"), {}};
+  const std::optional<std::string> existing = document::ExistingFile(path);
+  const int reason = existing && fs::exists(*existing, ec) ? core_ids::kIdsPathIsNoRecording
+                                                           : core_ids::kIdsNoSuchRecordingPath;
+  return {{}, document::FormatText(CoreText(reason), path)};
+}
+
+// Says why a command did nothing with its path (an unattended run on stderr).
+void SayRefused(const PathTarget& target) {
+  (void)win::CurrentPrompt().MessageBox(target.refusal, win::Windows().AppTitle(),
+                                        win::kMbOk | win::kMbIconExclamation);
 }
 
 // The code a command ends with when an error escapes it.
@@ -141,6 +163,8 @@ std::vector<fs::path> AutomationDispatcher::FindFiveCharacterFiles(const fs::pat
 
 fs::path AutomationDispatcher::FolderOf(const std::string& path_parameter) {
   const fs::path path(path_parameter);
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return path;
   fs::path folder = path.has_filename() ? path.parent_path() : path;
   if (folder.empty()) folder = ".";
   return folder;
@@ -273,10 +297,18 @@ void AutomationDispatcher::RunOpenRecording() {
   }
   const std::string path = info.GetPathParameter(0);
   const std::string result_file = info.GetPathParameter(1);
-  const fs::path folder = FolderOf(path);
   const std::optional<std::string> finished = FinishPendingRename(path);
-  const std::vector<fs::path> recordings = RecordingsFor(path, finished);
-  const std::vector<fs::path> pdfs = FindFiveCharacterFiles(folder, "PDF");
+  // The report path a former run wrote into its result file opens that report.
+  const std::optional<std::string> named_pdf = ExistingFileOfKind(path, "PDF");
+  const PathTarget target = named_pdf ? PathTarget{} : TargetOf(path, finished);
+  if (!target.refusal.empty()) {
+    SayRefused(target);
+    End(kExitOpenNoRecording);
+    return;
+  }
+  const std::vector<fs::path>& recordings = target.recordings;
+  const std::vector<fs::path> pdfs =
+      named_pdf ? std::vector<fs::path>{*named_pdf} : FindFiveCharacterFiles(FolderOf(path), "PDF");
   // Only the recording's own report is offered beside it, not one of another recording or name.
   const std::optional<std::string> its_pdf =
       recordings.empty() ? std::nullopt : CZK470Doc::ReportPdfOf(recordings.front().string());
@@ -364,10 +396,16 @@ void AutomationDispatcher::RunUpdateRecording() {
   }
   const std::string path = info.GetPathParameter(0);
   const std::optional<std::string> finished = FinishPendingRename(path);
-  // The path as passed, found as opening finds a recording's files: a recording read out on
-  // another system spells its extensions in lower case.
-  std::string to_open = finished.value_or(document::ExistingFile(path).value_or(path));
-  if (RecordingsFor(path, finished).empty()) {
+  const PathTarget target = TargetOf(path, finished);
+  if (!target.refusal.empty()) {
+    SayRefused(target);
+    End(kExitUpdateNoRecording);
+    return;
+  }
+  std::string to_open;
+  if (!target.recordings.empty()) {
+    to_open = target.recordings.front().string();
+  } else {
     const std::optional<std::string> chosen = AskForRecording();
     if (!chosen) {
       End(kExitUpdateNoRecording);
@@ -451,10 +489,15 @@ void AutomationDispatcher::RunDeleteRecording() {
   const std::string path = info.GetPathParameter(0);
   std::string qrs;
   const std::optional<std::string> finished = FinishPendingRename(path);
-  const std::vector<fs::path> found = RecordingsFor(path, finished);
-  if (!found.empty()) {
+  const PathTarget target = TargetOf(path, finished);
+  if (!target.refusal.empty()) {
+    SayRefused(target);
+    End(kExitUpdateNoRecording);
+    return;
+  }
+  if (!target.recordings.empty()) {
     // The recording of the given folder, not a file of that name in the current directory.
-    qrs = found.front().string();
+    qrs = target.recordings.front().string();
   } else {
     const std::optional<std::string> chosen = AskForRecording();
     // The chooser takes any typed name: only a ".QRS" may lead to deletions, or the chosen file

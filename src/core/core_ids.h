@@ -53,6 +53,9 @@ inline constexpr int kIdsView = 21109;
 // The channel pane of a recording not yet analysed: "- analysed" read as if it were.
 inline constexpr int kIdsNotAnalysed = 21119;
 inline constexpr int kIdsNoRecordingFound = 24029;
+// An automation command's path that names no recording and no folder: nothing is done.
+inline constexpr int kIdsNoSuchRecordingPath = 24030;  // "%s": the path
+inline constexpr int kIdsPathIsNoRecording = 24031;    // "%s": the path
 // Menu titles and entries of the main menu that carry no command prompt of their own.
 inline constexpr int kIdsMenuFile = 20100;
 inline constexpr int kIdsMenuRecorder = 20101;

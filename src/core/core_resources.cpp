@@ -195,6 +195,17 @@ constexpr platform::TextRow kCoreTexts[] = {
     {CSplashWindow::kSubtitleString, "Holter ECG workstation", "Holter-EKG-Arbeitsplatz"},
     {ids::kIdsNoRecordingFound, "No recording was found in the given folder.\nDo you want to choose one?",
      "Im angegebenen Ordner wurde keine Aufzeichnung gefunden.\nMöchten Sie eine auswählen?"},
+    {ids::kIdsNoSuchRecordingPath,
+     "There is no recording %s.\nNothing was done. Give the path of an existing recording (\".QRS\") or of "
+     "the folder that holds it.",
+     "Es gibt keine Aufzeichnung %s.\nEs wurde nichts ausgeführt. Geben Sie den Pfad einer vorhandenen "
+     "Aufzeichnung (\".QRS\") oder des Ordners an, der sie enthält."},
+    {ids::kIdsPathIsNoRecording,
+     "%s is neither a recording's file (\".QRS\") nor a folder.\nNothing was done. Give the path of an "
+     "existing recording (\".QRS\") or of the folder that holds it.",
+     "%s ist weder die Datei einer Aufzeichnung (\".QRS\") noch ein Ordner.\nEs wurde nichts "
+     "ausgeführt. Geben Sie den Pfad einer vorhandenen Aufzeichnung (\".QRS\") oder des Ordners an, der "
+     "sie enthält."},
     {ids::kIdsMenuFile, "&File", "&Datei"},
     {ids::kIdsMenuRecorder, "&Recorder", "&Rekorder"},
     {ids::kIdsMenuAnalysis, "&Analysis", "&Analyse"},

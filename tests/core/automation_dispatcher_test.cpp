@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <new>
 #include <optional>
 #include <sstream>
@@ -110,11 +111,15 @@ TEST_F(DispatcherTest, OpenRecordingShowsOnlyPdfAndWritesItsPath) {
   const fs::path folder = Folder("pdf");
   std::ofstream(folder / "00004.PDF") << "%PDF-1.2";
   const fs::path result = root_ / "r.txt";
-  EXPECT_EQ(Run({"-OpenRecording", (folder / "report.QRS").string(), result.string()}), std::nullopt);
-  EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kPdf);
-  std::ifstream in(result, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, (folder / "00004.PDF").string() + "\r\n");
+  // The folder, or the report's path that the result file gave a former run.
+  for (const fs::path& path : {folder, folder / "00004.PDF"}) {
+    SCOPED_TRACE(path.string());
+    Restart();
+    fs::remove(result);
+    EXPECT_EQ(Run({"-OpenRecording", path.string(), result.string()}), std::nullopt);
+    EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kPdf);
+    EXPECT_EQ(ReadText(result), (folder / "00004.PDF").string() + "\r\n");
+  }
 }
 
 // The caller reads which recording it got from the result file: one finalized under a new name
@@ -230,7 +235,7 @@ TEST_F(DispatcherTest, NoRecordingFoundOffersTheFileChooser) {
   // Yes, and a file chosen: that recording opens.
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueFile(elsewhere.string());
-  EXPECT_EQ(Run({"-OpenRecording", (empty / "00001.QRS").string(), result.string()}), std::nullopt);
+  EXPECT_EQ(Run({"-OpenRecording", empty.string(), result.string()}), std::nullopt);
   EXPECT_EQ(Doc().GetPathName(), elsewhere.string());
   EXPECT_TRUE(fs::exists(result));
   ASSERT_FALSE(prompt_.Log().empty());
@@ -242,7 +247,7 @@ TEST_F(DispatcherTest, NoRecordingFoundOffersTheFileChooser) {
   win::Windows().SetClock(&clock_);
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueFile(std::nullopt);
-  EXPECT_EQ(Run({"-OpenRecording", (empty / "00001.QRS").string(), result.string()}), kExitOpenNoRecording);
+  EXPECT_EQ(Run({"-OpenRecording", empty.string(), result.string()}), kExitOpenNoRecording);
 }
 
 TEST_F(DispatcherTest, DeleteRecordingNeverDeletesAChosenFileThatIsNoRecording) {
@@ -253,9 +258,94 @@ TEST_F(DispatcherTest, DeleteRecordingNeverDeletesAChosenFileThatIsNoRecording) 
   std::ofstream(sibling) << "not a backup";
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueFile(notes.string());
-  EXPECT_EQ(Run({"-DeleteRecording", (empty / "00001.QRS").string()}), kExitUpdateNoRecording);
+  EXPECT_EQ(Run({"-DeleteRecording", empty.string()}), kExitUpdateNoRecording);
   EXPECT_TRUE(fs::exists(notes));
   EXPECT_TRUE(fs::exists(sibling));
+}
+
+// Every file of a folder with its bytes.
+std::map<fs::path, std::vector<uint8_t>> FolderBytes(const fs::path& folder) {
+  std::map<fs::path, std::vector<uint8_t>> files;
+  for (const auto& entry : fs::directory_iterator(folder))
+    files[entry.path()] = platform::ReadFileBytes(entry.path());
+  return files;
+}
+
+// A path that names no recording (one gone after a killed delete, a name that is not there, a
+// file of another kind) leads no command to another recording of its folder: the command ends with
+// its code, says the path, and leaves every file as it was.
+TEST_F(DispatcherTest, APathThatNamesNoRecordingTouchesNoOtherRecording) {
+  const fs::path folder = Folder("clinic");
+  MakeSyntheticRecording(folder / "00001", 2, {"Berta", "Other", "2"});
+  std::ofstream(folder / "00001.PDF") << "%PDF-1.2";
+  // What a delete killed after the document went left of 00002.
+  std::ofstream(folder / "00002.CMP") << "samples";
+  std::ofstream(folder / "00002.PID") << "voice";
+  const fs::path result = root_ / "result.txt";
+  struct Path {
+    const char* name;
+    fs::path path;
+    const char* said;
+  };
+  const Path paths[] = {
+      {"a recording that is gone", folder / "00002.QRS", "There is no recording "},
+      {"a name that is not there", folder / "report.QRS", "There is no recording "},
+      {"a file that is no recording", folder / "00002.CMP", "is neither a recording's file"},
+      {"a folder that is not there", root_ / "gone" / "00001.QRS", "There is no recording "},
+      {"a folder that is not there, as a folder", root_ / "gone" / "", "There is no recording "},
+  };
+  struct Command {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string& path)> args;
+    int want_exit;
+  };
+  const Command commands[] = {
+      {"delete",
+       [](const std::string& path) {
+         return std::vector<std::string>{"-DeleteRecording", path};
+       },
+       kExitUpdateNoRecording},
+      {"update",
+       [&](const std::string& path) {
+         return std::vector<std::string>{"-UpdateRecording", path, "Anna", "Demo", "1",
+                                         "1.1.1950",         "2",  "170",  "60",   "0",
+                                         result.string()};
+       },
+       kExitUpdateNoRecording},
+      {"open",
+       [&](const std::string& path) {
+         return std::vector<std::string>{"-OpenRecording", path, result.string()};
+       },
+       kExitOpenNoRecording},
+  };
+  const std::map<fs::path, std::vector<uint8_t>> before = FolderBytes(folder);
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    for (const Path& p : paths) {
+      SCOPED_TRACE(p.name);
+      Restart();
+      prompt_.ClearLog();
+      fs::remove(result);
+      EXPECT_EQ(Run(command.args(p.path.string())), command.want_exit);
+      EXPECT_EQ(FolderBytes(folder), before);
+      EXPECT_FALSE(fs::exists(result));
+      // Said once, naming the path; no chooser offered in place of the recording the path named.
+      ASSERT_EQ(prompt_.Log().size(), 1u);
+      EXPECT_EQ(prompt_.Log()[0].style, win::kMbOk | win::kMbIconExclamation);
+      EXPECT_NE(prompt_.Log()[0].text.find(p.path.string()), std::string::npos) << prompt_.Log()[0].text;
+      EXPECT_NE(prompt_.Log()[0].text.find(p.said), std::string::npos) << prompt_.Log()[0].text;
+    }
+  }
+
+  // A path naming the folder itself finds its recording, with or without the closing separator.
+  for (const fs::path& path : {folder, folder / ""}) {
+    SCOPED_TRACE(path.string());
+    Restart();
+    ASSERT_EQ(Run({"-DeleteRecording", path.string()}), kExitDone);
+    EXPECT_FALSE(fs::exists(folder / "00001.QRS"));
+    EXPECT_TRUE(fs::exists(folder / "00002.CMP"));
+    MakeSyntheticRecording(folder / "00001", 2, {"Berta", "Other", "2"});
+  }
 }
 
 TEST_F(DispatcherTest, UpdateRecordingKeepsNamesAndCutsFields) {
@@ -286,8 +376,8 @@ TEST_F(DispatcherTest, UpdateRecordingUpdatesAChosenRecording) {
   prompt_.QueueAnswer(win::kIdYes);
   prompt_.QueueFile(chosen.string());
   const fs::path result = root_ / "u.txt";
-  EXPECT_EQ(Run({"-UpdateRecording", (empty / "00001.QRS").string(), "Anna", "Demo", "77", "1.1.1950", "2",
-                 "180", "80", "1", result.string()}),
+  EXPECT_EQ(Run({"-UpdateRecording", empty.string(), "Anna", "Demo", "77", "1.1.1950", "2", "180", "80", "1",
+                 result.string()}),
             kExitDone);
   const std::vector<uint8_t> bytes = platform::ReadFileBytes(chosen);
   platform::ArchiveReader ar(bytes, chosen.string());
@@ -590,7 +680,8 @@ TEST_F(DispatcherTest, ThePathAnUpdateWroteIsTheNextCommandsToUse) {
 }
 
 // A rename killed before its journal was written changed no name: an update given the new name
-// finds no such recording, and the dead run's temp files beside the old one go all the same.
+// finds no such recording and takes none other, and the dead run's temp files beside the old one go
+// all the same.
 TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
   const fs::path model = RenameModel();
   fs::path whole;
@@ -622,7 +713,7 @@ TEST_F(DispatcherTest, TempFilesOfARenameKilledBeforeItsJournalGo) {
     const win::ScopedPrompt unattended_guard(unattended);
     EXPECT_EQ(Run({"-UpdateRecording", (folder / new_name).string(), "Anna", "Other", "U-7", "1.1.1950", "2",
                    "170", "60", "0", (root_ / "result.txt").string()}),
-              kExitUpdateOpenFailed);
+              kExitUpdateNoRecording);
     EXPECT_EQ(temps(folder), std::vector<std::string>{});
     EXPECT_TRUE(fs::exists(folder / "00001.QRS"));
     EXPECT_EQ(ReadPatient(folder / "00001.QRS").surname, "Demo");
@@ -779,9 +870,9 @@ TEST_F(DispatcherTest, RelativePathsCountFromTheCallersFolder) {
     bool reads_data_directory;  // an export pattern names recordings of the data directory
   };
   const Case kCases[] = {
-      {"open", {"-OpenRecording", "sub/00001.QRS", "open.txt"}, std::nullopt, "open.txt", false, false},
+      {"open", {"-OpenRecording", "sub/00017.QRS", "open.txt"}, std::nullopt, "open.txt", false, false},
       {"open through dot segments",
-       {"-OpenRecording", "./sub/../sub/00001.QRS", "out/../open.txt"},
+       {"-OpenRecording", "./sub/../sub/", "out/../open.txt"},
        std::nullopt,
        "open.txt",
        false,
@@ -795,7 +886,7 @@ TEST_F(DispatcherTest, RelativePathsCountFromTheCallersFolder) {
        false},
       {"export", {"-Export", "sub/*.QRS", "export.txt"}, kExitDone, "export.txt", false, true},
       {"read-out", {"-ReqZK130Recording", "req.txt"}, kExitActionCancelled, "req.txt", false, false},
-      {"delete", {"-DeleteRecording", "sub/00001.QRS"}, kExitDone, nullptr, true, false},
+      {"delete", {"-DeleteRecording", "./sub/../sub"}, kExitDone, nullptr, true, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
