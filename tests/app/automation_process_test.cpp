@@ -164,9 +164,9 @@ TEST_F(AutomationProcess, OpenRecordingCodes) {
   };
   const Case kCases[] = {
       {"path of 9 characters", "/a/b.QRS1", kExitPathTooShort},
-      {"nothing in the folder, the question answered No", (empty / "00001.QRS").string(),
-       kExitOpenNoRecording},
-      {"a damaged recording", (broken / "00001.QRS").string(), kExitOpenFailed},
+      {"nothing in the folder, the question answered No", empty.string(), kExitOpenNoRecording},
+      {"a damaged recording", (broken / "00007.QRS").string(), kExitOpenFailed},
+      {"a recording that is not there", (broken / "00001.QRS").string(), kExitOpenNoRecording},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -200,9 +200,8 @@ TEST_F(AutomationProcess, OpenRecordingWithoutADisplayEndsAfterItsResultFile) {
     home_.SetEnv("QT_QPA_PLATFORM", c.platform);
     if (c.pdf_beside) std::ofstream(folder / "00017.PDF") << "%PDF-1.4\n";
     fs::remove(result);
-    // The path names another file: only its folder counts.
-    const platform::ProcessResult run =
-        RunProgram({"-OpenRecording", (folder / "00001.QRS").string(), result.string()});
+    // The path names the folder: its recording opens.
+    const platform::ProcessResult run = RunProgram({"-OpenRecording", folder.string(), result.string()});
     ASSERT_EQ(run.exit_code, kExitDone) << Describe(run);
     const std::string text = ReadFile(result);
     ExpectCrLfLines(text, 2);
@@ -271,7 +270,7 @@ TEST_F(AutomationProcess, UpdateRecordingCodes) {
   std::vector<std::string> short_path = {"-UpdateRecording", "/x/a.QRS"};
   short_path.insert(short_path.end(), fields.begin(), fields.end());
   EXPECT_EQ(RunProgram(short_path).exit_code, kExitPathTooShort);
-  std::vector<std::string> nothing = {"-UpdateRecording", (empty / "00001.QRS").string()};
+  std::vector<std::string> nothing = {"-UpdateRecording", empty.string()};
   nothing.insert(nothing.end(), fields.begin(), fields.end());
   const platform::ProcessResult run = RunProgram(nothing);
   EXPECT_EQ(run.exit_code, kExitUpdateNoRecording) << Describe(run);
@@ -369,8 +368,7 @@ TEST_F(AutomationProcess, DeleteRecordingDeletesInTheGivenFolder) {
 TEST_F(AutomationProcess, DeleteRecordingCodes) {
   const fs::path empty = home_.Folder("empty");
   EXPECT_EQ(RunProgram({"-DeleteRecording", "/tmp/a.Q"}).exit_code, kExitPathTooShort);
-  EXPECT_EQ(RunProgram({"-DeleteRecording", (empty / "00001.QRS").string()}).exit_code,
-            kExitUpdateNoRecording);
+  EXPECT_EQ(RunProgram({"-DeleteRecording", empty.string()}).exit_code, kExitUpdateNoRecording);
 
   // Another program has the recording open: the refused delete deletes nothing, not even the backup.
   const fs::path folder = home_.Folder("held");

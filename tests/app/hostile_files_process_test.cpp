@@ -212,14 +212,14 @@ TEST_F(HostileFilesProcess, EveryCommandEndsWithItsCodeAndChangesOnlyWhatItShoul
       {"sparse recording of 64 GB",
        [](const fs::path& folder) { return ::truncate((folder / "00001.QRS").c_str(), kSparseBytes) == 0; },
        kExitOpenFailed, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 0, "00001.QRS"},
-      // The folder search takes regular files only: OpenRecording finds the other recording, and
-      // UpdateRecording opens its path as given.
+      // A pipe at the recording's name is no recording: no command takes the folder's other
+      // recording in its place.
       {"named pipe as the recording",
        [&](const fs::path& folder) {
          second_recording(folder);
          return MakePipe(folder / "00001.QRS");
        },
-       kExitDone, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
+       kExitOpenNoRecording, kExitUpdateNoRecording, kExitUpdateNoRecording, 2, "00001.QRS"},
       {"named pipe as the sample file", [](const fs::path& folder) { return MakePipe(folder / "00001.CMP"); },
        kExitOpenFailed, kExitUpdateOpenFailed, kExitUpdateOpenFailed, 2, "00001.QRS"},
       {"read-only recording",
