@@ -197,6 +197,44 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "cut short or damaged there. Only the part before is shown and analysed.",
      "Die EKG-Datei %s endet nach %s Signal (um %s): Ihre Daten brechen innerhalb der Datei ab, sie wurde "
      "dort gekürzt oder beschädigt. Nur der Teil davor wird angezeigt und analysiert."},
+    {strings::kListBeatBeforeStart,
+     "Its beat %s lies at sample %s, before the start of the recording: the file has been damaged.",
+     "Ihr Schlag %s liegt bei Abtastwert %s, vor dem Beginn der Aufzeichnung: Die Datei wurde beschädigt."},
+    {strings::kListBeatOutOfOrder,
+     "Its beat %s (at sample %s) lies before the beat ahead of it (at sample %s): the file has been "
+     "damaged.",
+     "Ihr Schlag %s (bei Abtastwert %s) liegt vor dem Schlag davor (bei Abtastwert %s): Die Datei wurde "
+     "beschädigt."},
+    {strings::kListEventBeforeStart,
+     "Its event %s starts at sample %s, before the start of the recording: the file has been damaged.",
+     "Ihr Ereignis %s beginnt bei Abtastwert %s, vor dem Beginn der Aufzeichnung: Die Datei wurde "
+     "beschädigt."},
+    {strings::kListEventOutOfOrder,
+     "Its event %s (at sample %s) starts before the event ahead of it (at sample %s): the file has been "
+     "damaged.",
+     "Ihr Ereignis %s (bei Abtastwert %s) beginnt vor dem Ereignis davor (bei Abtastwert %s): Die Datei "
+     "wurde beschädigt."},
+    {strings::kListEventEndsBeforeStart,
+     "Its event %s ends (at sample %s) before it starts (at sample %s): the file has been damaged.",
+     "Ihr Ereignis %s endet (bei Abtastwert %s), bevor es beginnt (bei Abtastwert %s): Die Datei wurde "
+     "beschädigt."},
+    {strings::kUnknownCodesBackupKept,
+     "Its backup copy %s was left as it is until the recording is saved: if the codes come from damage, "
+     "close the recording without saving and copy the backup copy over it.",
+     "Ihre Sicherungskopie %s bleibt unverändert, bis die Aufzeichnung gespeichert wird: Stammen die Codes "
+     "von einer Beschädigung, schließen Sie die Aufzeichnung ohne zu speichern und kopieren Sie die "
+     "Sicherungskopie darüber."},
+    {strings::kRepairedFromBackup,
+     "The recording %s was damaged. It has been replaced by its backup copy %s, which holds the recording "
+     "as it was when it was last opened or saved: check what was changed after that.",
+     "Die Aufzeichnung %s war beschädigt. Sie wurde durch ihre Sicherungskopie %s ersetzt, die die "
+     "Aufzeichnung enthält, wie sie zuletzt geöffnet oder gespeichert wurde: Prüfen Sie, was danach "
+     "geändert wurde."},
+    {strings::kBackupNotSoundEither,
+     "Its backup copy %s is damaged as well and was left as it is: restore the recording from your "
+     "archive.",
+     "Ihre Sicherungskopie %s ist ebenfalls beschädigt und wurde belassen, wie sie ist: Stellen Sie die "
+     "Aufzeichnung aus Ihrem Archiv wieder her."},
     {strings::kRecordingMixedVersions,
      "Its patient and recording records carry different format versions (%s), which no program writes: "
      "the file has been put together or altered, and what it holds cannot be trusted.",

@@ -101,6 +101,15 @@ inline constexpr int kNoSuchRecording = 47853;
 inline constexpr int kNoSuchRecordingPending = 47854;
 inline constexpr int kRecordingTrailingBytes = 47855;  // "%s": how many bytes follow the data
 inline constexpr int kRecordingMixedVersions = 47856;  // "%s": the two records' versions
+// Lists of a ".QRS" that no save writes; "%s": the element's number, its position(s).
+inline constexpr int kListBeatBeforeStart = 47880;
+inline constexpr int kListBeatOutOfOrder = 47881;
+inline constexpr int kListEventBeforeStart = 47882;
+inline constexpr int kListEventOutOfOrder = 47883;
+inline constexpr int kListEventEndsBeforeStart = 47884;
+inline constexpr int kUnknownCodesBackupKept = 47885;  // "%s": the backup
+inline constexpr int kRepairedFromBackup = 47886;      // "%s": the recording, the backup
+inline constexpr int kBackupNotSoundEither = 47887;    // "%s": the backup
 inline constexpr int kSaveChangesQuestion = 61446;
 inline constexpr int kUntitled = 61443;
 // Why a rename or replacement of a recording's files failed.

@@ -673,6 +673,11 @@ class CZK470Doc {
   // nullptr after the failure was shown to the user.
   std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path, const BusyRunner& run_busy);
   void CommitRecording(const std::string& path, LoadedRecording& loaded);
+  // Checks the lists just read against the sample file; a damaged ".QRS" is replaced by its backup
+  // when the backup is sound, else refused. False after the refusal was shown.
+  bool TakeSoundLists(const std::string& path, LoadedRecording& loaded, document::MemberReadNotes& notes);
+  // The backup read whole when it passes every check the recording must pass; nullptr otherwise.
+  std::unique_ptr<LoadedRecording> ReadSoundBackup(const std::string& backup, const TRawECGData& store) const;
   void RefreshBackup(const std::string& qrs_path);
   // Tells the user and the host that the backup could not be refreshed; copy_error: the copy's
   // failure, if any.

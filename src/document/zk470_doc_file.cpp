@@ -19,6 +19,7 @@
 #include "document/document_strings.h"
 #include "document/file_version.h"
 #include "document/heart_rate_trend.h"
+#include "document/list_plausibility.h"
 #include "document/patient_birth_date.h"
 #include "document/plain_text.h"
 #include "document/raw_ecg_data.h"
@@ -164,6 +165,8 @@ struct CZK470Doc::LoadedRecording {
   std::unique_ptr<TRawECGData> store;
   platform::FileLock lock;
   bool reopened_held_file = false;
+  // The file is not what the backup should become (it holds codes a save may still confirm).
+  bool keep_backup = false;
 };
 
 namespace {
@@ -630,7 +633,6 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     ShowMessage(*unreadable, win::kMbIconExclamation);
     return fail();
   }
-  for (const std::string& text : ReadNoteMessages(path, notes)) ShowMessage(text, win::kMbIconExclamation);
 
   const std::optional<std::string> data_file = FindDataFile(path);
   if (!data_file) {
@@ -661,11 +663,19 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
       return fail();
     }
   }
-  if (const std::optional<std::string> misfit =
-          AnalysisMisfit(loaded->beats, loaded->events, loaded->channels, *loaded->store)) {
-    ShowMessage(UnreadableRecordingText(path, *misfit + "."), win::kMbIconExclamation);
-    return fail();
-  }
+  if (!TakeSoundLists(path, *loaded, notes)) return fail();
+  // What reading read past is said of the file that opens, which may be the backup's copy.
+  std::vector<std::string> note_texts = ReadNoteMessages(path, notes);
+  // Codes outside 0..39 may be a newer writer's or damage: the file is read on, but does not
+  // replace the backup before the user saves it.
+  const std::string backup = BackupOf(path);
+  loaded->keep_backup = notes.replaced_beat_codes + notes.replaced_event_codes > 0 &&
+                        platform::ProbeEntry(backup) == platform::EntryKind::kFile;
+  if (loaded->keep_backup)
+    note_texts.back() +=
+        "\n\n" +
+        document::FormatText(document::DocString(document::strings::kUnknownCodesBackupKept), backup);
+  for (const std::string& text : note_texts) ShowMessage(text, win::kMbIconExclamation);
   if (HasUserInterface()) {
     if (const std::optional<std::string> short_samples =
             ShortSamplesText(loaded->recording, *loaded->store)) {
@@ -675,6 +685,70 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
       ShowMessage(*other, win::kMbIconExclamation);
   }
   return loaded;
+}
+
+namespace {
+
+// Why the lists cannot be what a save wrote for this sample file, or nullopt.
+std::optional<std::string> ListDamage(const TQRSList& beats, const TEventList& events,
+                                      const ChannelSets& channels, const TRawECGData& store) {
+  if (std::optional<std::string> implausible = document::ImplausibleLists(beats, events)) return implausible;
+  if (std::optional<std::string> misfit = AnalysisMisfit(beats, events, channels, store))
+    return *misfit + ".";
+  return std::nullopt;
+}
+
+// The backup is copied over the damaged recording file, which the lock then follows.
+bool ReplaceByBackup(const std::string& path, const std::string& backup, platform::FileLock& lock) {
+  if (!platform::CopyFile(backup, path, /*overwrite=*/true, {.refuse_source_link = true})) return false;
+  (void)lock.Lock(path);
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadSoundBackup(const std::string& backup,
+                                                                       const TRawECGData& store) const {
+  // A link is never read: it could carry any file the user may read into the recording's place.
+  if (platform::ProbeEntry(backup) != platform::EntryKind::kFile) return nullptr;
+  auto sound = std::make_unique<LoadedRecording>(clock_);
+  document::MemberReadNotes notes;
+  if (ReadRecordingMembers(backup, sound->patient, sound->recording, sound->beats, sound->events,
+                           sound->channels, notes))
+    return nullptr;
+  if (notes.replaced_beat_codes + notes.replaced_event_codes > 0 ||
+      ListDamage(sound->beats, sound->events, sound->channels, store))
+    return nullptr;
+  return sound;
+}
+
+bool CZK470Doc::TakeSoundLists(const std::string& path, LoadedRecording& loaded,
+                               document::MemberReadNotes& notes) {
+  const std::optional<std::string> damage =
+      ListDamage(loaded.beats, loaded.events, loaded.channels, *loaded.store);
+  if (!damage) return true;
+  const std::string backup = BackupOf(path);
+  std::unique_ptr<LoadedRecording> sound = ReadSoundBackup(backup, *loaded.store);
+  if (sound && ReplaceByBackup(path, backup, loaded.lock)) {
+    loaded.patient = std::move(sound->patient);
+    loaded.recording = std::move(sound->recording);
+    loaded.beats = std::move(sound->beats);
+    loaded.events = std::move(sound->events);
+    loaded.channels = sound->channels;
+    notes = {};
+    ShowMessage(
+        document::FormatText(document::DocString(document::strings::kRepairedFromBackup), path, backup) +
+            "\n\n" + *damage,
+        win::kMbIconExclamation);
+    return true;
+  }
+  // A sound backup that could not be copied is the user's to copy; one that is damaged too is not.
+  const std::string way_out =
+      sound || platform::ProbeEntry(backup) != platform::EntryKind::kFile
+          ? BackupWayOut(path)
+          : document::FormatText(document::DocString(document::strings::kBackupNotSoundEither), backup);
+  ShowMessage(DamagedRecordingText(path) + "\n\n" + *damage + "\n\n" + way_out, win::kMbIconExclamation);
+  return false;
 }
 
 void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded) {
@@ -739,7 +813,7 @@ void CZK470Doc::CommitRecording(const std::string& path, LoadedRecording& loaded
   navigator_lists_.Get(*this);
   closed_ = 0;
   SetPathName(path);
-  RefreshBackup(path);
+  if (!loaded.keep_backup) RefreshBackup(path);
   if (HasUserInterface()) {
     display_mode_ = DisplayMode::kNavigation;
     view_.selector_b = 0;

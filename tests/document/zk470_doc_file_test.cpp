@@ -193,8 +193,6 @@ TEST_F(DocumentFile, DamagedRecordingIsRefusedAndChangesNothing) {
   }
 }
 
-// Files the reader takes although no recorder writes them (fuzz findings among them): opening
-// computes the extremes without fault and leaves out what cannot be an interval.
 // A ".QRS" put beside another recording's sample file (an archive replaced half way) is refused as
 // a damaged recording; beats a little past the last whole minute are a recording's own.
 TEST_F(DocumentFile, AnalysisThatDoesNotFitItsSampleFileIsRefused) {
@@ -243,36 +241,6 @@ TEST_F(DocumentFile, AnalysisThatDoesNotFitItsSampleFileIsRefused) {
     EXPECT_EQ(doc_->GetPathName(), first);
     EXPECT_EQ(doc_->GetQRSList().GetSize(), 20);
     EXPECT_TRUE(doc_->IsFileHeld());
-  }
-}
-
-TEST_F(DocumentFile, RecordingsWithImpossibleValuesOpen) {
-  struct Case {
-    const char* name;
-    std::vector<TQRSComplex> beats;
-    int32_t rr_min, rr_max, hr_min;
-  };
-  // Twenty beats 100 samples apart inside the sample file; the first one is moved far before it.
-  const auto beats_after = [](int32_t first) {
-    std::vector<TQRSComplex> beats = RegularBeats(20, 50, 100);
-    beats[0] = TQRSComplex(first, kClassNormal);
-    return beats;
-  };
-  const Case cases[] = {
-      // qrs_file/crash-09a92c56...: an interval wider than an int
-      {"first interval beyond the int range", beats_after(INT32_MIN), 100, 100, 75},
-      {"first interval just inside the int range", beats_after(150 - INT32_MAX), 100, INT32_MAX, 75},
-  };
-  int n = 0;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingContent content;
-    content.beats = c.beats;
-    const std::string qrs = WriteRecording(clock_, Base("odd" + std::to_string(n++)), content);
-    ASSERT_TRUE(doc_->OnOpenDocument(qrs)) << (Messages().empty() ? "" : Messages()[0]);
-    EXPECT_EQ(doc_->GetRRMinValue(), c.rr_min);
-    EXPECT_EQ(doc_->GetRRMaxValue(), c.rr_max);
-    EXPECT_EQ(doc_->GetHRMinValue(), c.hr_min);
   }
 }
 
