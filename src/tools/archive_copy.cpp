@@ -8,18 +8,24 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "document/document_strings.h"
+#include "document/file_version.h"
+#include "document/record_format.h"
 #include "document/recording_files.h"
 #include "document/recording_rename.h"
 #include "document/ref_signal_file.h"
 #include "document/zk470_doc.h"
+#include "platform/archive.h"
 #include "platform/archive_attribute.h"
 #include "platform/file_system.h"
+#include "platform/io_error.h"
 #include "platform/resources.h"
 #include "tools/dialogs/archive_copy_dlg.h"
 #include "tools/run_family.h"
@@ -94,6 +100,16 @@ constexpr platform::TextRow kArchiveCopyTexts[] = {
      "Die Aufzeichnung in %s wurde ersetzt. Dateien der alten Aufzeichnung, die die Kopie nicht mitbringt, "
      "wurden umbenannt, damit sie nicht für Dateien der neuen Aufzeichnung gehalten werden:\n\n%s"},
     {archive_ids::kRenamedTo, "%s is now %s", "%s heißt jetzt %s"},
+    {archive_ids::kOtherPatientThere,
+     "%s is the recording of another patient:\n\n%s\n\nThe copy is the recording of\n\n%s\n\n"
+     "Replace the other patient's recording with the copy?",
+     "%s ist die Aufzeichnung eines anderen Patienten:\n\n%s\n\nDie Kopie ist die Aufzeichnung von\n\n%s\n\n"
+     "Die Aufzeichnung des anderen Patienten durch die Kopie ersetzen?"},
+    {archive_ids::kPatientBorn, "%s, born %s", "%s, geboren %s"},
+    {archive_ids::kPatientNumber, ", patient ID %s", ", Patienten-ID %s"},
+    {archive_ids::kNoPatientData, "no patient data", "keine Patientendaten"},
+    {archive_ids::kPatientUnreadable, "its patient data cannot be read",
+     "ihre Patientendaten sind nicht lesbar"},
 };
 
 // Files
@@ -427,6 +443,68 @@ bool HasExtension(const std::string& name, std::string_view extension) {
   return name.size() > 4 && name[name.size() - 4] == '.' && document::LastThreeUpper(name) == extension;
 }
 
+// Who a recording's document says its patient is. Read straight from the patient record, whose
+// archive routine would also set the process-wide channel sets under the open recording.
+struct PatientIdentity {
+  std::string surname;
+  std::string first_name;
+  std::string patient_id;
+  platform::OleDateTime birth_date;
+
+  bool operator==(const PatientIdentity&) const = default;
+  bool NamesSomeone() const { return !surname.empty() || !first_name.empty() || !patient_id.empty(); }
+};
+
+// nullopt when the document is no readable recording document (damaged, unknown version, KZT).
+std::optional<PatientIdentity> ReadPatientIdentity(const std::string& document) {
+  Fd in(::open(document.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+  // The record comes first and is a few hundred bytes.
+  std::vector<uint8_t> head(kCopyBufferBytes);
+  const ssize_t got = ReadFull(in.get(), reinterpret_cast<char*>(head.data()), head.size());
+  if (got < 0) return std::nullopt;
+  head.resize(static_cast<size_t>(got));
+  try {
+    platform::ArchiveReader ar(head, document);
+    const int32_t version = document::ReadMemberVersion(ar);
+    if (!document::IsKnownFileVersion(version)) return std::nullopt;
+    PatientIdentity patient;
+    patient.surname = ar.ReadString();
+    patient.first_name = ar.ReadString();
+    patient.patient_id = ar.ReadString();
+    if (version >= 28) {
+      (void)ar.ReadString();  // address
+      (void)ar.ReadString();  // telephone
+    }
+    patient.birth_date = ar.ReadDateTime();
+    return patient;
+  } catch (const platform::IoError&) {
+    return std::nullopt;
+  }
+}
+
+// The patient as the record holds them: name, birth date and ID where given.
+std::string PatientText(const std::optional<PatientIdentity>& patient) {
+  if (!patient) return platform::LoadString(archive_ids::kPatientUnreadable);
+  if (!patient->NamesSomeone()) return platform::LoadString(archive_ids::kNoPatientData);
+  std::string name = patient->surname;
+  if (!patient->first_name.empty()) name += (name.empty() ? "" : ", ") + patient->first_name;
+  std::string text = name;
+  if (patient->birth_date.status == 0)
+    text = document::FormatText(platform::LoadString(archive_ids::kPatientBorn), name,
+                                document::FormatOleDateTime(patient->birth_date, "%d.%m.%Y"));
+  if (!patient->patient_id.empty())
+    text += document::FormatText(platform::LoadString(archive_ids::kPatientNumber), patient->patient_id);
+  return text;
+}
+
+// Only records that name the same patient alike are taken for one patient: one that cannot be
+// read or names nobody could be anyone's.
+bool SamePatient(const std::optional<PatientIdentity>& a, const std::optional<PatientIdentity>& b) {
+  return a && b && a->NamesSomeone() && *a == *b;
+}
+
 int SayOnUi(const std::string& text, unsigned style) {
   return win::CurrentPrompt().MessageBox(text, win::Windows().AppTitle(), style);
 }
@@ -497,6 +575,8 @@ int TArchiveCopier::Run() {
 int TArchiveCopier::RunOpenDocument() {
   if (doc_path_.empty()) return End(ArchiveCopyOutcome::kNothingToCopy);
   paths_ = {doc_path_};
+  // Refused, nothing was copied: the run ends as one the user cancelled.
+  if (MayReplace(doc_path_, export_dir_) == Replace::kSkip) return End(ArchiveCopyOutcome::kCancelled);
   size_ = GetRecordingSize(doc_path_);
   if (!CheckFreeSpace(export_dir_, size_, true)) return End(ArchiveCopyOutcome::kNoSpace);
   Step();
@@ -521,7 +601,7 @@ ArchiveCopyOutcome TArchiveCopier::CopyEach() {
       Step();
       continue;
     }
-    if (back && MayReplace(path, target) == Replace::kSkip) {
+    if (MayReplace(path, target) == Replace::kSkip) {
       Step();
       Step();
       continue;
@@ -618,25 +698,40 @@ bool TArchiveCopier::CheckFreeSpace(const std::string& target, uint64_t bytes_ne
 TArchiveCopier::Replace TArchiveCopier::MayReplace(const std::string& source,
                                                    const std::string& target_folder) {
   const std::string name = fs::path(source).filename().string();
-  if (name.size() < 3) return Replace::kYes;
+  if (name.size() < 4) return Replace::kYes;
   const std::string extension = document::LastThreeUpper(name);
-  const std::string document_name =
-      extension == "PDF" ? name : name.substr(0, name.size() - 3) + (extension == "KZT" ? "KZT" : "QRS");
-  const std::optional<std::string> existing =
-      document::ExistingFile(CZK470Doc::JoinPath(target_folder, document_name));
+  const std::string document_name = name.substr(0, name.size() - 3) + DocumentExtension(name);
+  const std::string document_target = CZK470Doc::JoinPath(target_folder, document_name);
+  // Asked about the recording that is there once a step a crash cut short has been finished.
+  FinishCutShortRename(document_target);
+  const std::optional<std::string> existing = document::ExistingFile(document_target);
   if (!existing) return Replace::kYes;
-  // The open recording, or one another instance holds, is not replaced under its user.
-  platform::FileLock in_use;
-  if (IsOpenDocument(*existing) || in_use.Lock(*existing) != platform::FileLock::Status::kLocked) {
-    const std::string shown = *existing;
-    OnUi([shown] {
-      return SayOnUi(document::FormatText(document::DocString(document::strings::kCannotOpenFile), shown),
-                     win::kMbOk | win::kMbIconExclamation);
-    });
-    return Replace::kSkip;
+  const bool back = mode_ == kArchiveCopyBack;
+  if (back) {
+    // The open recording, or one another instance holds, is not replaced under its user.
+    platform::FileLock in_use;
+    if (IsOpenDocument(*existing) || in_use.Lock(*existing) != platform::FileLock::Status::kLocked) {
+      const std::string shown = *existing;
+      OnUi([shown] {
+        return SayOnUi(document::FormatText(document::DocString(document::strings::kCannotOpenFile), shown),
+                       win::kMbOk | win::kMbIconExclamation);
+      });
+      return Replace::kSkip;
+    }
   }
   const std::string shown = *existing;
-  const int answer = OnUi([shown] { return tools::AskOverwrite(shown) ? win::kIdYes : win::kIdNo; });
+  const std::optional<PatientIdentity> there =
+      extension == "PDF" ? std::nullopt : ReadPatientIdentity(*existing);
+  if (extension == "PDF" || SamePatient(ReadPatientIdentity(source), there)) {
+    if (!back) return Replace::kYes;
+    const int answer = OnUi([shown] { return tools::AskOverwrite(shown) ? win::kIdYes : win::kIdNo; });
+    return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
+  }
+  const std::string text =
+      document::FormatTexts(platform::LoadString(archive_ids::kOtherPatientThere),
+                            {shown, PatientText(there), PatientText(ReadPatientIdentity(source))});
+  const int answer =
+      OnUi([text] { return SayOnUi(text, win::kMbYesNo | win::kMbIconExclamation | win::kMbDefButton2); });
   return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
 }
 

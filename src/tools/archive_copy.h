@@ -52,6 +52,12 @@ inline constexpr int kSystemError = 15229;
 // %s: the folder, %s: the old recording's files set aside, one a line (each 15241).
 inline constexpr int kOldFilesSetAside = 15240;
 inline constexpr int kRenamedTo = 15241;  // %s: the file's name, %s: its new name
+// %s: the document there, %s: its patient (15243), %s: the patient of the copy (15243): Yes, No.
+inline constexpr int kOtherPatientThere = 15242;
+inline constexpr int kPatientBorn = 15243;        // %s: the name, %s: the birth date
+inline constexpr int kPatientNumber = 15244;      // %s: the patient ID, after 15243 or the name
+inline constexpr int kNoPatientData = 15245;      // the record names no patient
+inline constexpr int kPatientUnreadable = 15246;  // the document's patient record cannot be read
 }  // namespace archive_ids
 
 // How a run ended. Recordings skipped because they were in use elsewhere do not count against
@@ -138,7 +144,8 @@ class TArchiveCopier {
   void Step();
   bool Cancelled() const;
   bool IsOpenDocument(const std::string& path) const;
-  // Mode 3: whether the recording may go into the target folder (asks before replacing one).
+  // Whether the recording may go into the target folder: asks before it replaces another
+  // patient's recording in any mode, and before it replaces any recording in mode 3.
   enum class Replace { kYes, kSkip };
   Replace MayReplace(const std::string& source, const std::string& target_folder);
   void MarkArchived(const std::vector<std::filesystem::path>& sources);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/context_guard.h"
+#include "document/patient_data.h"
 #include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
@@ -19,6 +20,15 @@
 #include "tools/archive_copy.h"
 
 namespace archivetest {
+
+// Who a test recording belongs to, as its patient record says.
+struct TestPatient {
+  std::string surname;
+  std::string first_name;
+  std::string patient_id;
+  double birth_days = 0.0;  // 0: no birth date given
+};
+inline const TestPatient kAnna{"Muster", "Anna", "", 18295.0};  // born 01.02.1950
 
 // A document whose data and export (archive) folders are empty folders of the test.
 class ArchiveDocFixture {
@@ -36,16 +46,32 @@ class ArchiveDocFixture {
   std::filesystem::path Data() const { return temp_.Path() / "data"; }
   std::filesystem::path Archive() const { return temp_.Path() / "archive"; }
 
-  // A recording of a document file and a ".TAP" sample file (and a voice file when asked), each
-  // with its own bytes, so that a copy that mixed them up would show. Returns the document path.
+  // A recording of a document file (the patient's record, then bytes of its own) and a ".TAP" sample
+  // file (and a voice file when asked), each with its own bytes, so that a copy that mixed them up
+  // would show. Returns the document path.
   static std::string MakeRecording(const std::filesystem::path& folder, const std::string& base, uint8_t seed,
-                                   bool voice = false) {
-    testsupport::WriteBytes(folder / (base + ".QRS"), Bytes(seed, 300));
+                                   bool voice = false, const TestPatient& patient = kAnna) {
+    testsupport::WriteBytes(folder / (base + ".QRS"), DocumentBytes(seed, patient));
     testsupport::WriteBytes(folder / (base + ".TAP"), Bytes(seed + 1, 5000));
     if (voice) testsupport::WriteBytes(folder / (base + ".PID"), Bytes(seed + 2, 700));
     return (folder / (base + ".QRS")).string();
   }
 
+  static std::vector<uint8_t> DocumentBytes(uint8_t seed, const TestPatient& patient = kAnna) {
+    const platform::ManualClock clock;
+    TPatientData record(clock);
+    record.surname = patient.surname;
+    record.first_name = patient.first_name;
+    record.patient_id = patient.patient_id;
+    record.birth_date = patient.birth_days == 0.0 ? platform::OleDateTime{2, 0.0}
+                                                  : platform::OleDateTime{0, patient.birth_days};
+    platform::ArchiveWriter ar;
+    record.Serialize(ar, 32);
+    std::vector<uint8_t> bytes = ar.TakeBytes();
+    const std::vector<uint8_t> rest = Bytes(seed, 300);
+    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    return bytes;
+  }
   static std::vector<uint8_t> Bytes(uint8_t seed, size_t size) {
     std::vector<uint8_t> bytes(size);
     for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed * 31 + i * 7);

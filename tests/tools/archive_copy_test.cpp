@@ -129,9 +129,9 @@ TEST_F(ArchiveCopyTest, ChangedRecordingsAreCopiedOnceAndThenThereIsNothingToCop
   // The second run right after it finds every mark cleared.
   EXPECT_EQ(Copy(kArchiveCopyChanged, {}), -1);
   // A recording saved since is copied again.
-  testsupport::WriteBytes(Data() / "A.QRS", Bytes(9, 400));
+  testsupport::WriteBytes(Data() / "A.QRS", DocumentBytes(9));
   EXPECT_EQ(Copy(kArchiveCopyChanged, {}), 0);
-  EXPECT_EQ(Read(Archive() / "A.QRS"), Bytes(9, 400));
+  EXPECT_EQ(Read(Archive() / "A.QRS"), DocumentBytes(9));
   EXPECT_TRUE(MessagesAsked().empty());
 }
 
@@ -213,7 +213,7 @@ TEST_F(ArchiveCopyTest, AFailedCopyKeepsTheOldCopyAndTheMarks) {
 
 TEST_F(ArchiveCopyTest, FreeSpaceMustExceedWhatTheRecordingNeeds) {
   const std::string path = MakeRecording(Data(), "A", 1, /*voice=*/true);
-  const uint64_t need = 300 + 5000 + 700;
+  const uint64_t need = DocumentBytes(1).size() + 5000 + 700;
   EXPECT_EQ(Copier(kArchiveCopyChosen).GetRecordingSize(path), need);
 
   struct Case {
@@ -244,7 +244,7 @@ TEST_F(ArchiveCopyTest, FreeSpaceMustExceedWhatTheRecordingNeeds) {
 TEST_F(ArchiveCopyTest, TooLittleSpaceAsksToRetryOrStops) {
   const std::string path = MakeRecording(Data(), "A", 1);
   const std::string back = MakeRecording(Archive(), "B", 2);
-  constexpr uint64_t kNeed = 300 + 5000;
+  const uint64_t need = DocumentBytes(1).size() + 5000;
   struct Case {
     const char* name;
     int mode;
@@ -265,7 +265,7 @@ TEST_F(ArchiveCopyTest, TooLittleSpaceAsksToRetryOrStops) {
     int measured = 0;
     ArchiveCopyHooks hooks;
     // The first measure finds exactly the need, a second one more.
-    hooks.free_space = [&measured](const fs::path&) { return kNeed + (measured++ == 0 ? 0 : 1); };
+    hooks.free_space = [&measured, need](const fs::path&) { return need + (measured++ == 0 ? 0 : 1); };
     EXPECT_EQ(Copy(c.mode, {c.chosen}, hooks), c.result);
     ASSERT_EQ(prompt_.Log().size(), c.questions);
     const bool retry = c.mode != kArchiveCopyBack;
@@ -317,12 +317,106 @@ TEST_F(ArchiveCopyTest, CopyingBackAsksBeforeReplacingARecording) {
     EXPECT_EQ(Copy(kArchiveCopyBack, {archived, other}), 0);
     EXPECT_EQ(MessagesAsked(), std::vector<std::string>{"File " + (Data() / "A.QRS").string() +
                                                         " already exists !\n\nOverwrite ?"});
-    EXPECT_EQ(Read(Data() / "A.QRS"), c.replaced ? Bytes(1, 300) : Bytes(50, 300));
+    EXPECT_EQ(Read(Data() / "A.QRS"), c.replaced ? DocumentBytes(1) : DocumentBytes(50));
     EXPECT_EQ(Read(Data() / "A.TAP"), c.replaced ? Bytes(2, 5000) : Bytes(51, 5000));
     EXPECT_EQ(Archived(archived), c.replaced);
-    EXPECT_EQ(Read(Data() / "B.QRS"), Bytes(2, 300));  // the run goes on
+    EXPECT_EQ(Read(Data() / "B.QRS"), DocumentBytes(2));  // the run goes on
     fs::remove_all(Data());
     fs::create_directories(Data());
+  }
+}
+
+// A copy never replaces another patient's recording unasked, in either direction: the question
+// names the patient there and the copy's; refused, every file of both recordings stays as it was
+// (and the source is not marked archived); accepted, the copy replaces it as it replaces an older
+// copy. The same patient's recording is replaced as before: unasked to the archive, after the
+// overwrite question back from it.
+TEST_F(ArchiveCopyTest, AnotherPatientsRecordingIsReplacedOnlyWhenTheUserSaysSo) {
+  using archivetest::kAnna;
+  using archivetest::TestPatient;
+  const TestPatient kBert{"Beispiel", "Bert", "4711"};  // no birth date entered
+  const TestPatient kNobody{};
+  enum There { kOther, kUnreadable, kNoPatient, kSame };
+  struct Case {
+    const char* name;
+    int mode;
+    There there;
+    int answer;  // to the question about the other patient
+  };
+  const Case kCases[] = {
+      {"open recording, refused", kArchiveCopyOpen, kOther, win::kIdNo},
+      {"open recording, accepted", kArchiveCopyOpen, kOther, win::kIdYes},
+      {"chosen recording, refused", kArchiveCopyChosen, kOther, win::kIdNo},
+      {"chosen recording, accepted", kArchiveCopyChosen, kOther, win::kIdYes},
+      {"changed recording, refused", kArchiveCopyChanged, kOther, win::kIdNo},
+      {"copy back, refused", kArchiveCopyBack, kOther, win::kIdNo},
+      {"copy back, accepted", kArchiveCopyBack, kOther, win::kIdYes},
+      {"unreadable patient record there, refused", kArchiveCopyChosen, kUnreadable, win::kIdNo},
+      {"no patient data there, refused", kArchiveCopyBack, kNoPatient, win::kIdNo},
+      {"the same patient to the archive", kArchiveCopyChosen, kSame, 0},
+      {"the same patient back", kArchiveCopyBack, kSame, 0},
+  };
+  const auto files = [](const fs::path& folder) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> all;
+    for (const std::string& name : Names(folder)) all.emplace_back(name, Read(folder / name));
+    return all;
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EmptyFolders();
+    prompt_.ClearLog();
+    const bool back = c.mode == kArchiveCopyBack;
+    const fs::path source = back ? Archive() : Data();
+    const fs::path target = back ? Data() : Archive();
+    const std::string path = MakeRecording(source, "00001", 1, /*voice=*/true);
+    ASSERT_TRUE(platform::SetArchiveAttribute(path, true));
+    MakeRecording(target, "00001", 60, /*voice=*/true,
+                  c.there == kNoPatient ? kNobody
+                  : c.there == kSame    ? kAnna
+                                        : kBert);
+    if (c.there == kUnreadable) testsupport::WriteBytes(target / "00001.QRS", Bytes(60, 3));
+    for (const char* name : {"00001.VQN", "00001.BAK", "00001.ANO", "00001.152"})
+      testsupport::WriteBytes(target / name, Bytes(70, 40));
+    const auto source_before = files(source);
+    const auto target_before = files(target);
+    Doc().SetPathName(c.mode == kArchiveCopyOpen ? path : "");
+    if (c.there != kSame) prompt_.QueueAnswer(c.answer);
+    if (c.there == kSame && back) prompt_.QueueAnswer(win::kIdYes);
+    const bool refused = c.answer == win::kIdNo;
+
+    const int result = Copy(c.mode, {path});
+
+    EXPECT_EQ(result, refused && c.mode == kArchiveCopyOpen ? -1 : 0);
+    std::vector<std::string> asked;  // the questions, without what the copy said it set aside
+    for (const std::string& text : MessagesAsked())
+      if (!text.starts_with("The recording in ")) asked.push_back(text);
+    const std::string there_text = c.there == kUnreadable  ? "its patient data cannot be read"
+                                   : c.there == kNoPatient ? "no patient data"
+                                                           : "Beispiel, Bert, patient ID 4711";
+    if (c.there == kSame) {
+      EXPECT_EQ(asked, back ? std::vector<std::string>{"File " + (target / "00001.QRS").string() +
+                                                       " already exists !\n\nOverwrite ?"}
+                            : std::vector<std::string>{});
+    } else {
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked[0], (target / "00001.QRS").string() + " is the recording of another patient:\n\n" +
+                              there_text +
+                              "\n\nThe copy is the recording of\n\nMuster, Anna, born 01.02.1950\n\n"
+                              "Replace the other patient's recording with the copy?");
+    }
+    if (refused) {
+      EXPECT_EQ(asked.size(), 1u);
+      EXPECT_EQ(files(source), source_before);
+      EXPECT_EQ(files(target), target_before);
+      EXPECT_FALSE(Archived(path));
+      continue;
+    }
+    EXPECT_EQ(Names(target), (std::vector<std::string>{"00001.152.OLD", "00001.ANO.OLD", "00001.PID",
+                                                       "00001.QRS", "00001.TAP"}));
+    for (const char* name : {"00001.PID", "00001.QRS", "00001.TAP"})
+      EXPECT_EQ(Read(target / name), Read(source / name)) << name;
+    EXPECT_EQ(Read(target / "00001.ANO.OLD"), Bytes(70, 40));
+    EXPECT_TRUE(Archived(path));
   }
 }
 
@@ -730,7 +824,7 @@ TEST_F(ArchiveCopyTest, QuestionsAreAskedOnTheUserInterfaceThread) {
   EXPECT_NE(prompt.Log()[1].text.find("Overwrite ?"), std::string::npos);
   EXPECT_EQ(prompt.Log()[2].text, platform::LoadString(archive_ids::kNoSpaceInData));
   for (const std::thread::id id : prompt.threads) EXPECT_EQ(id, std::this_thread::get_id());
-  EXPECT_EQ(Read(Data() / "B.QRS"), Bytes(3, 300));
+  EXPECT_EQ(Read(Data() / "B.QRS"), DocumentBytes(3));
 }
 
 }  // namespace
