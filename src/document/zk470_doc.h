@@ -672,6 +672,7 @@ class CZK470Doc {
   OpenOutcome OpenRecording(const std::string& path, const BusyRunner& run_busy);
   // nullptr after the failure was shown to the user.
   std::unique_ptr<LoadedRecording> ReadRecording(const std::string& path, const BusyRunner& run_busy);
+  bool OpenSampleStore(const std::string& path, LoadedRecording& loaded);
   void CommitRecording(const std::string& path, LoadedRecording& loaded);
   // Checks the lists just read against the sample file; a damaged ".QRS" is replaced by its backup
   // when the backup is sound, else refused. False after the refusal was shown.

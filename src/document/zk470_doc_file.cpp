@@ -593,6 +593,41 @@ std::optional<std::string> ReadRecordingMembers(const std::string& path, TPatien
 
 }  // namespace
 
+// The recording's sample file, opened into the loaded recording; false (the reason said) when it
+// is missing, refused, holds no whole minute or is a reference signal that is not this recording's.
+bool CZK470Doc::OpenSampleStore(const std::string& path, LoadedRecording& loaded) {
+  const std::optional<std::string> data_file = FindDataFile(path);
+  if (!data_file) {
+    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFile),
+                                     document::ReplaceLastThree(path, "CMP")),
+                win::kMbIconExclamation);
+    return false;
+  }
+  try {
+    loaded.store = std::make_unique<TRawECGData>(&info_list_, *data_file);
+  } catch (const CmpHeaderError& error) {
+    ShowMessage(CmpHeaderText(path, *data_file, error), win::kMbIconExclamation);
+    return false;
+  } catch (const platform::IoError& error) {
+    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFileWhy), *data_file,
+                                     error.what()),
+                win::kMbIconExclamation);
+    return false;
+  }
+  if (loaded.store->GetWholeMinutes() <= 0) {
+    ShowMessage(document::DocString(document::strings::kNoWholeMinute), win::kMbIconExclamation);
+    return false;
+  }
+  if (loaded.store->GetReaderKind() == TRawECGData::kReaderRefSignal) {
+    if (const std::optional<std::string> misfit =
+            RefSignalMisfit(loaded.recording, loaded.beats, loaded.events, *loaded.store)) {
+      ShowMessage(DataFileMissingText(path, *misfit), win::kMbIconExclamation);
+      return false;
+    }
+  }
+  return true;
+}
+
 std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::string& path,
                                                                      const BusyRunner& run_busy) {
   auto loaded = std::make_unique<LoadedRecording>(clock_);
@@ -634,35 +669,7 @@ std::unique_ptr<CZK470Doc::LoadedRecording> CZK470Doc::ReadRecording(const std::
     return fail();
   }
 
-  const std::optional<std::string> data_file = FindDataFile(path);
-  if (!data_file) {
-    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFile),
-                                     document::ReplaceLastThree(path, "CMP")),
-                win::kMbIconExclamation);
-    return fail();
-  }
-  try {
-    loaded->store = std::make_unique<TRawECGData>(&info_list_, *data_file);
-  } catch (const CmpHeaderError& error) {
-    ShowMessage(CmpHeaderText(path, *data_file, error), win::kMbIconExclamation);
-    return fail();
-  } catch (const platform::IoError& error) {
-    ShowMessage(document::FormatText(document::DocString(document::strings::kInvalidDataFileWhy), *data_file,
-                                     error.what()),
-                win::kMbIconExclamation);
-    return fail();
-  }
-  if (loaded->store->GetWholeMinutes() <= 0) {
-    ShowMessage(document::DocString(document::strings::kNoWholeMinute), win::kMbIconExclamation);
-    return fail();
-  }
-  if (loaded->store->GetReaderKind() == TRawECGData::kReaderRefSignal) {
-    if (const std::optional<std::string> misfit =
-            RefSignalMisfit(loaded->recording, loaded->beats, loaded->events, *loaded->store)) {
-      ShowMessage(DataFileMissingText(path, *misfit), win::kMbIconExclamation);
-      return fail();
-    }
-  }
+  if (!OpenSampleStore(path, *loaded)) return fail();
   if (!TakeSoundLists(path, *loaded, notes)) return fail();
   // What reading read past is said of the file that opens, which may be the backup's copy.
   std::vector<std::string> note_texts = ReadNoteMessages(path, notes);

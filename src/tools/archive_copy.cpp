@@ -711,8 +711,7 @@ TArchiveCopier::Replace TArchiveCopier::MayReplace(const std::string& source,
     // The open recording, or one another instance holds, is not replaced under its user.
     platform::FileLock in_use;
     if (IsOpenDocument(*existing) || in_use.Lock(*existing) != platform::FileLock::Status::kLocked) {
-      const std::string shown = *existing;
-      OnUi([shown] {
+      OnUi([shown = *existing] {
         return SayOnUi(document::FormatText(document::DocString(document::strings::kCannotOpenFile), shown),
                        win::kMbOk | win::kMbIconExclamation);
       });
