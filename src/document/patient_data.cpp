@@ -127,6 +127,19 @@ void TPatientData::Serialize(platform::ArchiveWriter& ar, int32_t version) const
   }
 }
 
+TPatientIdentity ReadPatientIdentity(platform::ArchiveReader& ar, int32_t version) {
+  TPatientIdentity identity;
+  identity.surname = ar.ReadString();
+  identity.first_name = ar.ReadString();
+  identity.patient_id = ar.ReadString();
+  if (version >= 28) {
+    identity.address = ar.ReadString();
+    identity.telephone = ar.ReadString();
+  }
+  identity.birth_date = ar.ReadDateTime();
+  return identity;
+}
+
 void TPatientData::Load(platform::ArchiveReader& ar, document::MemberReadNotes* notes) {
   ar.SetContext("patient record");
   const int32_t version = document::ReadMemberVersion(ar);
@@ -149,14 +162,15 @@ void TPatientData::Load(platform::ArchiveReader& ar, document::MemberReadNotes* 
   document::ChannelSet st = context.g_STChannels;
   const bool full = version >= 28;
 
-  next.surname = ar.ReadString();
-  next.first_name = ar.ReadString();
-  next.patient_id = ar.ReadString();
+  TPatientIdentity identity = ReadPatientIdentity(ar, version);
+  next.surname = std::move(identity.surname);
+  next.first_name = std::move(identity.first_name);
+  next.patient_id = std::move(identity.patient_id);
   if (full) {
-    next.address = ar.ReadString();
-    next.telephone = ar.ReadString();
+    next.address = std::move(identity.address);
+    next.telephone = std::move(identity.telephone);
   }
-  next.birth_date = ar.ReadDateTime();
+  next.birth_date = identity.birth_date;
   next.sex = ar.ReadInt32();
   next.height = ar.ReadDouble();
   next.weight = ar.ReadDouble();

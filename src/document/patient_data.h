@@ -13,6 +13,18 @@ namespace document {
 struct MemberReadNotes;
 }
 
+// The fields a patient record begins with, read after its version: who the patient is. Read
+// alone where only that is asked (the record's own Load also sets the process-wide channels).
+struct TPatientIdentity {
+  std::string surname;
+  std::string first_name;
+  std::string patient_id;
+  std::string address;
+  std::string telephone;
+  platform::OleDateTime birth_date;
+};
+TPatientIdentity ReadPatientIdentity(platform::ArchiveReader& ar, int32_t version);
+
 // The patient record of a recording, the first member of the ".QRS" file. Its archive routine also
 // stores and restores the process-wide channel sets of document::Context() (analysis, ST, and in
 // versions 26 and 27 the recording channels), whose only persistent home it is. Texts are UTF-8.

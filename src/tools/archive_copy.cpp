@@ -17,6 +17,7 @@
 
 #include "document/document_strings.h"
 #include "document/file_version.h"
+#include "document/patient_data.h"
 #include "document/record_format.h"
 #include "document/recording_files.h"
 #include "document/recording_rename.h"
@@ -443,8 +444,7 @@ bool HasExtension(const std::string& name, std::string_view extension) {
   return name.size() > 4 && name[name.size() - 4] == '.' && document::LastThreeUpper(name) == extension;
 }
 
-// Who a recording's document says its patient is. Read straight from the patient record, whose
-// archive routine would also set the process-wide channel sets under the open recording.
+// Who a recording's document says its patient is, as its patient record begins.
 struct PatientIdentity {
   std::string surname;
   std::string first_name;
@@ -456,7 +456,7 @@ struct PatientIdentity {
 };
 
 // nullopt when the document is no readable recording document (damaged, unknown version, KZT).
-std::optional<PatientIdentity> ReadPatientIdentity(const std::string& document) {
+std::optional<PatientIdentity> PatientOf(const std::string& document) {
   Fd in(::open(document.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   struct stat status {};
   if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
@@ -469,16 +469,9 @@ std::optional<PatientIdentity> ReadPatientIdentity(const std::string& document) 
     platform::ArchiveReader ar(head, document);
     const int32_t version = document::ReadMemberVersion(ar);
     if (!document::IsKnownFileVersion(version)) return std::nullopt;
-    PatientIdentity patient;
-    patient.surname = ar.ReadString();
-    patient.first_name = ar.ReadString();
-    patient.patient_id = ar.ReadString();
-    if (version >= 28) {
-      (void)ar.ReadString();  // address
-      (void)ar.ReadString();  // telephone
-    }
-    patient.birth_date = ar.ReadDateTime();
-    return patient;
+    TPatientIdentity read = ReadPatientIdentity(ar, version);
+    return PatientIdentity{std::move(read.surname), std::move(read.first_name), std::move(read.patient_id),
+                           read.birth_date};
   } catch (const platform::IoError&) {
     return std::nullopt;
   }
@@ -719,16 +712,15 @@ TArchiveCopier::Replace TArchiveCopier::MayReplace(const std::string& source,
     }
   }
   const std::string shown = *existing;
-  const std::optional<PatientIdentity> there =
-      extension == "PDF" ? std::nullopt : ReadPatientIdentity(*existing);
-  if (extension == "PDF" || SamePatient(ReadPatientIdentity(source), there)) {
+  const std::optional<PatientIdentity> there = extension == "PDF" ? std::nullopt : PatientOf(*existing);
+  const std::optional<PatientIdentity> copy = extension == "PDF" ? std::nullopt : PatientOf(source);
+  if (extension == "PDF" || SamePatient(copy, there)) {
     if (!back) return Replace::kYes;
     const int answer = OnUi([shown] { return tools::AskOverwrite(shown) ? win::kIdYes : win::kIdNo; });
     return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
   }
-  const std::string text =
-      document::FormatTexts(platform::LoadString(archive_ids::kOtherPatientThere),
-                            {shown, PatientText(there), PatientText(ReadPatientIdentity(source))});
+  const std::string text = document::FormatTexts(platform::LoadString(archive_ids::kOtherPatientThere),
+                                                 {shown, PatientText(there), PatientText(copy)});
   const int answer =
       OnUi([text] { return SayOnUi(text, win::kMbYesNo | win::kMbIconExclamation | win::kMbDefButton2); });
   return answer == win::kIdYes ? Replace::kYes : Replace::kSkip;
