@@ -882,14 +882,15 @@ class KeyboardWalkTest : public UserInputTest,
   }
 
   // Whether a row of the narrative tree on the screen comes to look as the offscreen one.
-  bool TreeRowShows(const QRect& list, const QImage& looks, const QRect& row) const {
+  bool TreeRowShows(const QRect& list, const QImage& looks, const QRect& row,
+                    int wait_ms = kWalkEffectWaitMs) const {
     return WaitFor(
                [&] {
                  const QImage now = screen_->Grab();
                  return program_->Ended() ||
                         (!now.isNull() && RowAlike(now, list, looks, row) >= kWalkRowAlike);
                },
-               kWalkEffectWaitMs) &&
+               wait_ms) &&
            !program_->Ended();
   }
 
@@ -912,7 +913,10 @@ class KeyboardWalkTest : public UserInputTest,
     // The buttons come first.
     bool reached = false;
     for (int tab = 0; tab < 6 && !reached; ++tab) {
+      // A busy program draws a Tab late: judged before it shows, the next Tab would pass the tree.
+      const QImage before = Still(dialog->rect);
       (void)Xdotool({"key", "Tab"});
+      if (!before.isNull()) (void)Until(before, dialog->rect);
       reached = TreeRowShows(list, looks.first_lit, looks.first_row);
     }
     if (!reached) {
@@ -934,7 +938,7 @@ class KeyboardWalkTest : public UserInputTest,
     (void)Xdotool({"key", "Escape"});
     (void)MenuGone();
     (void)Xdotool({"key", "Return"});
-    if (TreeRowShows(list, looks.typed, looks.typed_row)) {
+    if (TreeRowShows(list, looks.typed, looks.typed_row, kStepWaitMs)) {
       Note(where + ": Tab, Down x" + std::to_string(looks.downs) + ", F2, \"" + kWalkTypedName +
            "\", Return -> the option tree's row holds the name");
     } else {
