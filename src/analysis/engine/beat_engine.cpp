@@ -514,6 +514,7 @@ void BeatEngine::ResetState() {
   for (auto& block : blocks_) std::fill(block.begin(), block.end(), int16_t{0});
   loaded_minute_ = -1;
   gain_ = 0;
+  noise_step_ = {};
   reread_ = false;
   reread_minute_ = 0;
   end_padding_ = 0;
@@ -668,41 +669,65 @@ bool BeatEngine::BeatEngineRun() {
   return true;
 }
 
-int32_t BeatEngine::MeasureGain() {
+namespace {
+
+// The value at num/den of the way up a list of values, which it reorders.
+int32_t Quantile(std::vector<int32_t>& values, size_t num, size_t den) {
+  const auto at = values.begin() + static_cast<std::ptrdiff_t>(values.size() * num / den);
+  std::nth_element(values.begin(), at, values.end());
+  return *at;
+}
+
+// The peak-to-peak span of each whole window of a block, of three samples summed: a spike of one
+// sample does not set the span.
+void AddSpans(const std::vector<int16_t>& block, std::vector<int32_t>& spans) {
+  for (size_t start = 0; start + kGainWindow <= block.size(); start += kGainWindow) {
+    int32_t low = std::numeric_limits<int32_t>::max();
+    int32_t high = std::numeric_limits<int32_t>::min();
+    for (size_t i = start + 2; i < start + kGainWindow; ++i) {
+      const int32_t sum = block[i] + block[i - 1] + block[i - 2];
+      low = std::min(low, sum);
+      high = std::max(high, sum);
+    }
+    spans.push_back((high - low) / 3);
+  }
+}
+
+void AddSteps(const std::vector<int16_t>& block, std::vector<int32_t>& steps) {
+  for (size_t i = 1; i < block.size(); ++i) steps.push_back(std::abs(int32_t{block[i]} - block[i - 1]));
+}
+
+}  // namespace
+
+void BeatEngine::MeasureRecord() {
   const int32_t minutes = std::min(whole_minutes_, kGainMinutes);
   std::vector<int16_t> block(kSamplesPerMinute);
   std::vector<int32_t> spans;
+  std::vector<int32_t> steps;
   int32_t amplitude = 0;
+  std::array<int32_t, 2> step{};
   for (int lead = 0; lead < kChannels; ++lead) {
     spans.clear();
+    steps.clear();
     for (int32_t minute = 0; minute < minutes; ++minute) {
       source_->GetAnalysisMinute(std::span<int16_t, kSamplesPerMinute>(block.data(), kSamplesPerMinute), lead,
                                  minute, false);
-      for (size_t start = 0; start + kGainWindow <= block.size(); start += kGainWindow) {
-        // Three samples summed: a spike of one sample does not set the span.
-        int32_t low = std::numeric_limits<int32_t>::max();
-        int32_t high = std::numeric_limits<int32_t>::min();
-        for (size_t i = start + 2; i < start + kGainWindow; ++i) {
-          const int32_t sum = block[i] + block[i - 1] + block[i - 2];
-          low = std::min(low, sum);
-          high = std::max(high, sum);
-        }
-        spans.push_back((high - low) / 3);
-      }
+      AddSpans(block, spans);
+      AddSteps(block, steps);
     }
     if (spans.empty()) break;
-    const auto middle = spans.begin() + static_cast<std::ptrdiff_t>(spans.size() / 2);
-    std::nth_element(spans.begin(), middle, spans.end());
-    amplitude = std::max(amplitude, *middle);
+    amplitude = std::max(amplitude, Quantile(spans, 1, 2));
+    step[static_cast<size_t>(lead)] = Quantile(steps, 3, 4);
   }
-  if (amplitude >= kTunedLowAmplitude && amplitude <= kTunedHighAmplitude) return kGainOne;
+  gain_ = kGainOne;
   // A flat recording has no complex to scale by.
-  if (amplitude == 0) return kGainOne;
-  return std::clamp(kNominalAmplitude * kGainOne / amplitude, kMinGain, kMaxGain);
+  if (amplitude != 0 && (amplitude < kTunedLowAmplitude || amplitude > kTunedHighAmplitude))
+    gain_ = std::clamp(kNominalAmplitude * kGainOne / amplitude, kMinGain, kMaxGain);
+  for (size_t lead = 0; lead < step.size(); ++lead) noise_step_[lead] = step[lead] * gain_ / kGainOne;
 }
 
 void BeatEngine::LoadMinute(int32_t minute, bool report_markers) {
-  if (gain_ == 0 && source_ != nullptr && whole_minutes_ > 0) gain_ = MeasureGain();
+  if (gain_ == 0 && source_ != nullptr && whole_minutes_ > 0) MeasureRecord();
   for (int lead = 0; lead < kChannels; ++lead) {
     std::span<int16_t, kSamplesPerMinute> block(blocks_[static_cast<size_t>(lead)].data(), kSamplesPerMinute);
     if (source_ != nullptr && minute >= 0 && minute < whole_minutes_) {

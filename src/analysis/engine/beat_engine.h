@@ -201,7 +201,8 @@ class BeatEngine {
   [[nodiscard]] bool PoorBeat() const;
   void ClassifyLastBeat();
   void LoadMinute(int32_t minute, bool report_markers);
-  [[nodiscard]] int32_t MeasureGain();
+  void MeasureRecord();
+  [[nodiscard]] int32_t ReversalStep(int channel) const;
 
   // Measurement and learning.
   int32_t FindFiducialExtremeDeriv(int32_t fiducial, int channel);
@@ -313,6 +314,8 @@ class BeatEngine {
   int32_t loaded_minute_ = -1;
   // The factor (x kGainOne) every sample read is scaled by; 0 until measured at the first read.
   int32_t gain_ = 0;
+  // Per lead, the upper quartile of sample-to-sample steps over the first minutes, scaled as the samples.
+  std::array<int32_t, 2> noise_step_{};
   bool reread_ = false;
   int32_t reread_minute_ = 0;
   int32_t end_padding_ = 0;  // samples read past the recording's end

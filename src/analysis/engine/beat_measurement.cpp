@@ -34,6 +34,13 @@ constexpr int32_t kUnsteadyScore = 5;
 // A slope reversal is a step against the direction of more than this, over 288 ms from 192 ms
 // before the fiducial extreme.
 constexpr int32_t kReversalStep = UvToUnits(95);
+// A record noisier than the rules were set on (white noise of 0.1 mV) reverses its slope by that
+// step on most samples, and no beat could be classed. There the step is the record's own noise:
+// the upper quartile of its sample-to-sample steps over the first minutes, times 8/5. Only on a
+// lead whose complex stands kNoiseClearance such quartiles high: a smaller deflection may be noise
+// detected as a beat, which the fixed step tells.
+constexpr int32_t kNoiseStepFifths = 8;
+constexpr int32_t kNoiseClearance = 5;
 constexpr int kReversalLead = MsToSamples(192);
 constexpr int kReversalSteps = MsToSamples(288);
 
@@ -393,7 +400,14 @@ void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& ma
   }
 }
 
+int32_t BeatEngine::ReversalStep(int channel) const {
+  const int32_t noise = noise_step_[U(channel)];
+  if (cur_[U(channel)].amplitude < kNoiseClearance * noise) return kReversalStep;
+  return std::max(kReversalStep, noise * kNoiseStepFifths / 5);
+}
+
 int32_t BeatEngine::CountSlopeReversals(int channel) const {
+  const int32_t step_limit = ReversalStep(channel);
   const Shape& x = rings_.raw[U(channel)];
   int32_t start = current_.extreme[U(channel)] - kReversalLead;
   if (start < 0) start += kLiveCount;
@@ -402,10 +416,10 @@ int32_t BeatEngine::CountSlopeReversals(int channel) const {
   int32_t count = 0;
   for (int32_t s = start + 1; s <= start + kReversalSteps; ++s) {
     const int32_t step = int32_t{x[U(s)]} - x[U(s - 1)];
-    if (!rising && step > kReversalStep) {
+    if (!rising && step > step_limit) {
       rising = true;
       ++count;
-    } else if (rising && step < -kReversalStep) {
+    } else if (rising && step < -step_limit) {
       rising = false;
       ++count;
     }
@@ -418,9 +432,9 @@ void BeatEngine::MeasureBeat() {
   const double root_sum = SignedRoot(cur_[0].correlation) + SignedRoot(cur_[1].correlation);
   for (int c = 0; c < kChannels; ++c) {
     ChannelValues& v = cur_[U(c)];
-    v.noise_score = NoiseScore(c, root_sum);
     BaselineAndExtremes(c, v.baseline, v.maximum, v.minimum);
     v.amplitude = Sat16(int32_t{v.maximum} - v.minimum);
+    v.noise_score = NoiseScore(c, root_sum);
     MarkBaselineChanges(c, intervals);
   }
   normal_run_ = last_result_ == kResultNormal ? std::min(normal_run_ + 1, kNormalRunCap) : 0;

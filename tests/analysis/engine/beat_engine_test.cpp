@@ -381,15 +381,22 @@ TEST(BeatEngineRun, ARecordingShorterThanWarmUpAndLearningGivesNoBeatsAndStillFi
 }
 
 // At the recorder's gain and at others: four or eight times (7 and 14 mV complexes) and a fifth
-// (0.35 mV, where a run not scaled to the rules' sizes found few ventricular beats).
+// (0.35 mV, where a run not scaled to the rules' sizes found few ventricular beats); and in noise
+// of 0.15 mV RMS on every sample, where noise reversing the slope on most samples left no beat
+// to be classed ventricular.
 TEST(BeatEngineRun, NormalRhythmWithVentricularBeatsIsFoundAndClassed) {
-  for (const double gain : {1.0, 4.0, 8.0, 0.2}) {
-    SCOPED_TRACE(testing::Message() << "gain " << gain);
+  struct Case {
+    double gain;
+    double noise_mv;  // uniform, either way
+  };
+  for (const Case c :
+       {Case{1.0, 0.02}, Case{4.0, 0.08}, Case{8.0, 0.16}, Case{0.2, 0.004}, Case{1.0, 0.26}}) {
+    SCOPED_TRACE(testing::Message() << "gain " << c.gain << ", noise " << c.noise_mv << " mV");
     RhythmOptions o;
     o.minutes = 5;
     o.ventricular_every = 10;
-    o.noise_mv = 0.02 * gain;
-    o.amplitude = gain;
+    o.noise_mv = c.noise_mv;
+    o.amplitude = c.gain;
     const Recording rec = MakeRhythm(o);
     BeatEngine e;
     RunResult r = RunEngine(rec, e);
