@@ -27,6 +27,7 @@
 #include "app/user_setup.h"
 #include "core/automation_command_line_info.h"
 #include "core/automation_exit_codes.h"
+#include "core/core_ids.h"
 #include "core/narrative_commands.h"
 #include "core/options_command.h"
 #include "core/resource_packs.h"
@@ -34,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"
+#include "platform/resources.h"
 #include "qt/canvas_host.h"
 #include "qt/event_pump.h"
 #include "qt/key_lock_state.h"
@@ -103,6 +105,7 @@ class LocalSocketInstance : public InstanceChannel {
       std::cerr << "zk470: " << guard_.Problem() << ".\n";
       return;
     }
+    answered_ = true;
     handed_over_ = !file.empty();
   }
 
@@ -117,6 +120,10 @@ class LocalSocketInstance : public InstanceChannel {
   bool TurnedAway() const { return turned_away_; }
   // This start's file went to the running one, which took the request: the file opens there.
   bool HandedOver() const { return handed_over_; }
+  // Another start holds the guard (whether or not it answered): this one found it running.
+  bool FoundRunning() const { return turned_away_ && !no_guard_; }
+  // The running one answered the raise request.
+  bool Answered() const { return answered_; }
 
  private:
   // Whether the program waits for an answer: a question or a modal dialog is open.
@@ -156,7 +163,34 @@ class LocalSocketInstance : public InstanceChannel {
   bool no_guard_ = false;
   bool handed_over_ = false;
   bool turned_away_ = false;
+  bool answered_ = false;
 };
+
+// A plain start that found the program running tells its user why no window of its own comes, in
+// the language the program speaks: on a screen in a box, and on the error output for the caller.
+// A screen nobody sees (offscreen) has nobody to answer the box. Reads the profile only: the
+// running program owns it.
+void SayOtherInstanceRuns(const platform::ProfileStore& profile, bool answered, bool on_screen) {
+  const int language = profile.GetInt("Language", "Language").value_or(0);
+  if (const std::optional<std::string_view> name = CZK470App::LanguagePackName(language)) {
+    if (const platform::ResourcePack* pack = FindLanguagePack(*name)) {
+      platform::Resources().SetLanguagePack(pack);
+      platform::Resources().UseLanguageResources();
+    }
+  }
+  std::string text =
+      platform::LoadString(answered ? core_ids::kIdsOtherInstanceRaised : core_ids::kIdsOtherInstanceSilent);
+  if (const size_t at = text.find("%s"); at != std::string::npos)
+    text.replace(at, 2, std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kRaiseWait).count()));
+  std::cerr << "zk470: " << text << "\n";
+  if (!on_screen) return;
+  std::string title;
+  {
+    const platform::ScopedExeResources own;
+    title = platform::LoadString(core_ids::kIdsAppTitle);
+  }
+  (void)win::CurrentPrompt().MessageBox(text, title, win::kMbOk | win::kMbIconInformation);
+}
 
 bool HasDisplay() {
   const char* x11 = std::getenv("DISPLAY");
@@ -337,6 +371,8 @@ int main(int argc, char** argv) {
     } else if (instance.TurnedAway()) {
       // A start with a file (the file manager's, xdg-open's) succeeded when the file went over.
       exit_code = instance.HandedOver() ? 0 : kExitOtherInstanceRunning;
+      if (instance.FoundRunning() && !instance.HandedOver())
+        SayOtherInstanceRuns(*profile, instance.Answered(), !headless_platform);
     }
     const int code = app.ExitInstance();
     if (exit_code == 0) exit_code = code;

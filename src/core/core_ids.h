@@ -104,6 +104,10 @@ inline constexpr int kIdsPdfReasonReadOnly = 61405;
 inline constexpr int kIdsPdfReasonNoPermission = 61406;
 inline constexpr int kIdsPdfReasonDiskFull = 61407;  // "%s": free, needed
 inline constexpr int kIdsPdfReasonSystem = 61408;    // "%s": the system's text
+// A plain start that found the program running: it was brought to the front, or it did not
+// answer ("%s": the seconds waited).
+inline constexpr int kIdsOtherInstanceRaised = 61420;
+inline constexpr int kIdsOtherInstanceSilent = 61421;
 
 // Dialog templates of this library.
 inline constexpr int kAboutTemplate = 100;

@@ -618,6 +618,14 @@ constexpr platform::TextRow kCoreTexts[] = {
      "RAW-Dateien (*.RAW)|*.RAW|Alle Dateien (*.*)|*.*||"},
     {ids::kIdsRawFilesToRead, "RAW files (*.RAW)|*.RAW||", "RAW-Dateien (*.RAW)|*.RAW||"},
     {ids::kIdsRawReadingCaption, "Reading", "Lesen"},
+    {ids::kIdsOtherInstanceRaised,
+     "The program is already running. Its window has been brought to the front: go on working there.",
+     "Das Programm läuft bereits. Sein Fenster wurde in den Vordergrund geholt: Arbeiten Sie dort weiter."},
+    {ids::kIdsOtherInstanceSilent,
+     "The program is already running, but it did not answer within %s seconds. Wait until it responds, or "
+     "end it and start the program again.",
+     "Das Programm läuft bereits, hat aber nicht innerhalb von %s Sekunden geantwortet. Warten Sie, bis es "
+     "reagiert, oder beenden Sie es und starten Sie das Programm erneut."},
     {ids::kIdsReportPdfNotWritten, "The report could not be written as a PDF file:\n\n%s\n\n%s",
      "Der Bericht konnte nicht als PDF-Datei geschrieben werden:\n\n%s\n\n%s"},
     {ids::kIdsReportPdfWrittenOnly, "The report was written as a PDF file:\n\n%s\n\n%s",

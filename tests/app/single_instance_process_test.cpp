@@ -1,8 +1,8 @@
 // Starts of the real program against each other: a plain second start hands over to the running
-// one and ends; a second start with an automation command is not turned away by the
-// single-instance check; starts at the same moment leave exactly one running; a runtime
-// folder the guard cannot use never lets a start run unguarded; and other instances of the same
-// user, with runtime folders of their own, are never reached.
+// one, says so (in a box on a screen, in the program's language) and ends; a second start with an automation
+// command is not turned away by the single-instance check; starts at the same moment leave exactly one
+// running; a runtime folder the guard cannot use never lets a start run unguarded; and other instances of the
+// same user, with runtime folders of their own, are never reached.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "app/program_runner.h"
+#include "app/virtual_screen.h"
 #include "core/automation_exit_codes.h"
+#include "platform/profile_store.h"
 #include "qt/single_instance.h"
 
 namespace apptest {
@@ -124,8 +126,12 @@ TEST_F(SingleInstanceProcess, SecondPlainStartRaisesTheFirstAndEnds) {
 
   const platform::ProcessResult second = RunProgram({}, 30000);
   EXPECT_EQ(second.exit_code, kExitOtherInstanceRunning) << second.err;
-  // The first one answered the raise request.
+  // The first one answered the raise request; on a screen nobody sees the start says so only to
+  // its caller.
   EXPECT_EQ(second.err.find("did not answer"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("The program is already running. Its window has been brought to the front"),
+            std::string::npos)
+      << second.err;
   EXPECT_FALSE(first.Ended());
 
   // An automation start goes on past the check; the dispatcher then ends it with its code for
@@ -255,6 +261,73 @@ TEST_F(SingleInstanceProcess, NoFolderForTheLockEndsTheStartAndSaysWhy) {
     EXPECT_EQ(result.exit_code, kExitOtherInstanceRunning) << result.err;
     EXPECT_NE(result.err.find("only one copy"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(not_a_folder.string()), std::string::npos) << result.err;
+  }
+}
+
+// On a screen a plain second start tells its user in a box, in the language the program speaks,
+// that the program runs already (whose window came to the front), waits for the box's answer
+// (Return, no pointer) and ends with the code for another instance; the first runs on.
+TEST_F(SingleInstanceProcess, SecondPlainStartOnAScreenSaysSoInTheProgramsLanguage) {
+  if (const std::vector<std::string> missing = VirtualScreen::MissingTools(); !missing.empty())
+    GTEST_SKIP() << "needs Xvfb and xdotool on PATH (Debian packages xvfb, xdotool)";
+  struct Case {
+    const char* name;
+    int language;  // the "Language" setting
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"English", 0, "The program is already running. Its window has been brought to the front"},
+      {"German", 1, "Das Programm läuft bereits. Sein Fenster wurde in den Vordergrund geholt"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ProgramHome home;
+    fs::create_directories(home.Root() / "config");
+    {
+      platform::IniProfileStore profile(home.Root() / "config" / "ZK-470.ini");
+      profile.WriteInt("Language", "Language", c.language);
+      profile.Flush();
+    }
+    VirtualScreen screen(home.Root() / "xvfb.log");
+    ASSERT_TRUE(screen.Ready()) << screen.Problem();
+    home.SetEnv("DISPLAY", screen.Display());
+    home.SetEnv("QT_QPA_PLATFORM", "xcb");
+
+    BackgroundProgram first({});
+    std::string frame;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<VirtualScreen::Window> windows = screen.VisibleWindows();
+          if (windows.size() == 1 && windows.front().name.find("Holter-ECG") != std::string::npos)
+            frame = windows.front().id;
+          return first.Ended() || !frame.empty();
+        },
+        60000))
+        << "the first start's frame never showed alone";
+    ASSERT_FALSE(first.Ended()) << first.Stop().err;
+
+    BackgroundProgram second({});
+    std::string box;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          for (const VirtualScreen::Window& w : screen.VisibleWindows()) {
+            if (w.id != frame) box = w.id;
+          }
+          return second.Ended() || !box.empty();
+        },
+        60000))
+        << "no box came";
+    EXPECT_FALSE(box.empty()) << "the second start ended without a word on the screen";
+    if (!box.empty()) {
+      EXPECT_FALSE(second.Ended()) << "the second start did not wait for its box to be answered";
+      EXPECT_TRUE(screen.Xdotool({"windowfocus", "--sync", box, "key", "Return"}));
+    }
+    EXPECT_TRUE(WaitFor([&] { return second.Ended(); }, 60000)) << "the box's Return did not end the start";
+    const platform::ProcessResult said = second.Stop();
+    EXPECT_EQ(said.exit_code, kExitOtherInstanceRunning) << said.err;
+    EXPECT_NE(said.err.find(c.said), std::string::npos) << said.err;
+    EXPECT_FALSE(first.Ended());
+    EXPECT_TRUE(first.Stop().stopped);
   }
 }
 
