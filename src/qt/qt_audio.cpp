@@ -206,8 +206,9 @@ class PulseConnection {
   PulseConnection(const PulseConnection&) = delete;
   PulseConnection& operator=(const PulseConnection&) = delete;
 
-  // Connects and waits until the server answered; kMmNoDriver when none is there,
-  // QtAudioBackend::kMmServerSilentAtStart when it did not answer within the bound.
+  // Connects and waits until the server answered; QtAudioBackend::kMmNoServer when none is there,
+  // kMmNoDriver when it refused otherwise, QtAudioBackend::kMmServerSilentAtStart when it did not
+  // answer within the bound.
   sound::MmResult Begin() {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) return sound::kMmNoMem;
@@ -217,16 +218,28 @@ class PulseConnection {
     if (context_ == nullptr) return sound::kMmNoMem;
     pa_context_set_state_callback(context_, ContextChanged, this);
     // No server of its own is started: the voice diary goes where the desktop's sound goes.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return sound::kMmNoDriver;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return RefusedWhy();
     // One bound for the whole start, the stream's included: the user waits for all of it.
     pa_timeval_add(pa_gettimeofday(&start_limit_), AnswerBoundUs());
     const Bound bound(*this, start_limit_);
     for (;;) {
       const pa_context_state_t state = pa_context_get_state(context_);
       if (state == PA_CONTEXT_READY) return sound::kMmNoError;
-      if (!PA_CONTEXT_IS_GOOD(state)) return sound::kMmNoDriver;
+      if (!PA_CONTEXT_IS_GOOD(state)) return RefusedWhy();
       if (bound.Passed()) return QtAudioBackend::kMmServerSilentAtStart;
       pa_threaded_mainloop_wait(loop_);
+    }
+  }
+
+  // With the loop locked, after the connection failed: whether any server was there to ask.
+  sound::MmResult RefusedWhy() const {
+    switch (pa_context_errno(context_)) {
+      case PA_ERR_CONNECTIONREFUSED:
+      case PA_ERR_INVALIDSERVER:
+      case PA_ERR_NOENTITY:
+        return QtAudioBackend::kMmNoServer;
+      default:
+        return sound::kMmNoDriver;
     }
   }
 
@@ -590,6 +603,7 @@ class PulseWaveIn : public sound::WaveInDevice {
 void QtAudioBackend::SetAnswerBoundMs(int ms) { answer_bound_ms = ms; }
 
 std::string QtAudioBackend::ErrorText(sound::MmResult code) const {
+  if (code == kMmNoServer) return platform::Resources().LoadString(win::kIdsSoundNoServer);
   if (code != kMmServerSilent && code != kMmServerSilentAtStart) return sound::AudioBackend::ErrorText(code);
   constexpr int kMsPerSecond = 1000;
   std::string text = platform::Resources().LoadString(

@@ -96,6 +96,8 @@ class QtAudioBackend : public sound::AudioBackend {
   static constexpr sound::MmResult kMmServerSilent = 0x100;
   // A playback or recording whose server did not answer within the bound as it began.
   static constexpr sound::MmResult kMmServerSilentAtStart = 0x101;
+  // A playback or recording that found no sound server to connect to: none runs for this user.
+  static constexpr sound::MmResult kMmNoServer = 0x102;
 
   sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                               std::unique_ptr<sound::WaveOutDevice>& device) override;

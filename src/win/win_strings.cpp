@@ -102,6 +102,8 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
     {kIdsSoundServerSilentAtStart,
      "The sound server did not answer within %1 seconds; the sound did not start.",
      "Der Soundserver hat nicht innerhalb von %1 Sekunden geantwortet; der Ton wurde nicht gestartet."},
+    {kIdsSoundNoServer, "No sound server is running on this computer. Start the sound service and try again.",
+     "Auf diesem Computer läuft kein Soundserver. Starten Sie den Tondienst und versuchen Sie es erneut."},
 };
 
 }  // namespace

@@ -57,6 +57,8 @@ inline constexpr int kIdsPrintDialogSchedulerSilent = 0xF21E;
 inline constexpr int kIdsPrintDialogSchedulerAbsent = 0xF21F;
 // A sound server that did not answer as a playback or recording began: %1 the seconds waited.
 inline constexpr int kIdsSoundServerSilentAtStart = 0xF220;
+// A playback or recording that found no sound server running.
+inline constexpr int kIdsSoundNoServer = 0xF221;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

@@ -383,7 +383,8 @@ TEST(QtAudioBackend, OpensTheDefaultOutputOrSaysThereIsNone) {
   const sound::MmResult result = backend.OpenWaveOut(
       voice, [](sound::WaveHeader*) {}, device);
   if (!QtAudioBackend::HasOutputDevice()) {
-    EXPECT_EQ(result, sound::kMmNoDriver);
+    // No server at all, or one without an output.
+    EXPECT_TRUE(result == QtAudioBackend::kMmNoServer || result == sound::kMmNoDriver) << result;
     EXPECT_EQ(device, nullptr);
     return;
   }

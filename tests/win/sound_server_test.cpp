@@ -32,6 +32,7 @@
 #include "qt/qt_test_app.h"
 #include "support/patient_sheet_fixture.h"
 #include "support/pulse_server.h"
+#include "support/scoped_env.h"
 #include "support/test_files.h"
 #include "win/sound/null_audio_backend.h"
 #include "win/sound/sound_controller.h"
@@ -907,6 +908,48 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   EXPECT_EQ(MessagesAsked(), lost);
   const std::vector<int16_t> recorded = RecordedFile(dir / "sound1.wav");
   EXPECT_GT(BestCorrelation(expected, recorded, SpanOfSound(recorded).first), 0.9);
+}
+
+// No sound server runs at all (none was ever started for the user): Play and a recording say so in
+// the program's words, not that no driver is installed, and the way out.
+class VoiceDiaryWithoutASoundServer : public dialogs_test::PatientSheetTest {
+ protected:
+  void SetUp() override {
+    PatientSheetTest::SetUp();
+    qthost::testing_support::TestApp();
+  }
+};
+
+TEST_F(VoiceDiaryWithoutASoundServer, PlayAndRecordingSayThatNoSoundServerRuns) {
+  const std::filesystem::path dir = testsupport::MakeTestDir("no-sound-server");
+  std::filesystem::current_path(dir);
+  // A socket where nobody listens, in a folder of the test's own.
+  const std::string nowhere = "unix:" + (dir / "no-server" / "native").string();
+  const testsupport::ScopedEnv server("PULSE_SERVER", nowhere.c_str());
+  qthost::QtAudioBackend backend;
+  const std::string diary = (std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string();
+  WriteVoiceFile(diary, Sweep(kVoiceRate, kVoiceMs));
+  struct Case {
+    const char* name;
+    std::function<bool(TSoundController&)> start;
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"play", [&](TSoundController& controller) { return controller.Play(0, diary); },
+       "WAVEOUT:102:No sound server is running on this computer. Start the sound service and try again. "
+       "in start()"},
+      {"record", [](TSoundController& controller) { return controller.StartRecording(); },
+       "WAVEIN:102:No sound server is running on this computer. Start the sound service and try again. "
+       "in Start()"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    prompt_.ClearLog();
+    TSoundController controller(0, 1265, &backend);
+    EXPECT_FALSE(c.start(controller));
+    platform::UiThreadQueue().PumpPosted();
+    EXPECT_EQ(MessagesAsked(), std::vector<std::string>{c.said});
+  }
 }
 
 }  // namespace
