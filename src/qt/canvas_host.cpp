@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMetaObject>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -446,10 +447,43 @@ void CanvasHost::ShowToolTip(win::Window& owner, gfx::Point screen_point, std::s
   win::Window* top = owner.GetTopLevel();
   TopLevelWidget* widget = top != nullptr ? Find(*top) : nullptr;
   const QString tip = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (key_tip_ != nullptr) key_tip_->hide();
   QToolTip::showText(QPoint(screen_point.x, screen_point.y), tip, widget);
 }
 
-void CanvasHost::HideToolTip() { QToolTip::hideText(); }
+void CanvasHost::ShowToolTipAt(win::Window&, gfx::Point screen_point, std::string_view text) {
+  QToolTip::hideText();
+  if (key_tip_ == nullptr) {
+    // Looks as Qt's own tips do.
+    key_tip_ = std::make_unique<QLabel>(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+    key_tip_->setPalette(QToolTip::palette());
+    key_tip_->setFont(QToolTip::font());
+    key_tip_->setForegroundRole(QPalette::ToolTipText);
+    key_tip_->setBackgroundRole(QPalette::ToolTipBase);
+    key_tip_->setAutoFillBackground(true);
+    key_tip_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    key_tip_->setMargin(2);
+    key_tip_->setTextFormat(Qt::PlainText);
+  }
+  key_tip_->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  key_tip_->adjustSize();
+  QPoint at(screen_point.x, screen_point.y);
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect room = screen->geometry();
+    at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - key_tip_->width())));
+    at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - key_tip_->height())));
+  }
+  key_tip_->move(at);
+  key_tip_->show();
+  key_tip_->raise();
+}
+
+void CanvasHost::HideToolTip() {
+  QToolTip::hideText();
+  if (key_tip_ != nullptr) key_tip_->hide();
+}
 
 std::unique_ptr<gfx::Canvas> CanvasHost::CanvasOn(win::Window& window, const gfx::Rect& visible_clip) {
   win::Window* top = window.GetTopLevel();

@@ -11,6 +11,7 @@
 #include "qt/qt_host.h"
 #include "win/window.h"
 
+class QLabel;
 class QPoint;
 class QWidget;
 
@@ -40,6 +41,9 @@ class CanvasHost : public QtHost {
   std::unique_ptr<gfx::Canvas> CreateClientCanvas(win::Window& window, const gfx::Rect& clip) override;
   // Tool tips are Qt's own (QToolTip), over the Qt window of owner's top-level window.
   void ShowToolTip(win::Window& owner, gfx::Point screen_point, std::string_view text) override;
+  // Qt places its tips a pointer's height below the point asked for: a tip by keys is a tip
+  // window of ours, its corner at the point, moved only to stay on the screen.
+  void ShowToolTipAt(win::Window& owner, gfx::Point screen_point, std::string_view text) override;
   void HideToolTip() override;
   // Pop-up menus and drop-down lists are QMenus, waited on in the window system's modal loop
   // (the tree keeps painting and running its timers; a posted quit closes them).
@@ -68,6 +72,7 @@ class CanvasHost : public QtHost {
   // its own widget's event handlers.
   std::vector<std::unique_ptr<TopLevelWidget>> retired_;
   QObject receiver_;
+  std::unique_ptr<QLabel> key_tip_;
 };
 
 }  // namespace qthost

@@ -426,7 +426,7 @@ void ToolBarWindow::ShowKeyTip() {
     HideToolTip();
     return;
   }
-  Windows().ShowToolTip(*this, ClientToScreen(KeyTipPoint()), text);
+  Windows().ShowToolTip(*this, ClientToScreen(KeyTipPoint()), text, WindowSystem::TipPlace::kAtPoint);
   tip_shown_ = true;
   SetTimer(kToolTipShowTimer, kToolTipShowMs);
 }

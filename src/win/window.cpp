@@ -1020,10 +1020,15 @@ Window* WindowSystem::DeliverDroppedFiles(Window& top_level, gfx::Point point,
   return FromHandle(handle);
 }
 
-void WindowSystem::ShowToolTip(Window& owner, gfx::Point screen_point, std::string text) {
+void WindowSystem::ShowToolTip(Window& owner, gfx::Point screen_point, std::string text, TipPlace place) {
   if (!owner.IsWindow()) return;
-  tool_tip_ = ToolTip{owner.Handle(), screen_point, std::move(text)};
-  if (Host* host = HostOf(owner)) host->ShowToolTip(owner, screen_point, tool_tip_->text);
+  tool_tip_ = ToolTip{owner.Handle(), screen_point, std::move(text), place};
+  Host* host = HostOf(owner);
+  if (host == nullptr) return;
+  if (place == TipPlace::kAtPoint)
+    host->ShowToolTipAt(owner, screen_point, tool_tip_->text);
+  else
+    host->ShowToolTip(owner, screen_point, tool_tip_->text);
 }
 
 void WindowSystem::HideToolTip() {

@@ -140,6 +140,11 @@ class Host {
   // A tool tip as the host's own pop-up, its top-left corner near the screen point (the host
   // keeps it clear of the pointer). A second call replaces the text; HideToolTip removes it.
   virtual void ShowToolTip(Window& owner, gfx::Point screen_point, std::string_view text) {}
+  // The same with its top-left corner at the point itself: a tip by keys, which its window placed
+  // where it covers nothing, and no pointer to keep clear of.
+  virtual void ShowToolTipAt(Window& owner, gfx::Point screen_point, std::string_view text) {
+    ShowToolTip(owner, screen_point, text);
+  }
   virtual void HideToolTip() {}
   // A pop-up menu as the host's own pop-up (kTpm flags place it, as PopupMenuRect does); waits,
   // painting the program's windows meanwhile, until the user chooses an entry or dismisses the
@@ -566,12 +571,16 @@ class WindowSystem {
 
   // The one tool tip: shown through the host of owner's top-level window, and kept here (tests
   // read it headless). Goes when owner's window ends.
+  // kAtPoint: the tip's corner at the point, for a tip shown by keys (Host::ShowToolTipAt).
+  enum class TipPlace { kNearPointer, kAtPoint };
   struct ToolTip {
     WindowHandle owner = 0;
     gfx::Point screen_point;
     std::string text;
+    TipPlace place = TipPlace::kNearPointer;
   };
-  void ShowToolTip(Window& owner, gfx::Point screen_point, std::string text);
+  void ShowToolTip(Window& owner, gfx::Point screen_point, std::string text,
+                   TipPlace place = TipPlace::kNearPointer);
   void HideToolTip();
   const std::optional<ToolTip>& CurrentToolTip() const { return tool_tip_; }
 

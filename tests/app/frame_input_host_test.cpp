@@ -1,7 +1,9 @@
-// The Qt host's part of the main frame's input: tool tips as Qt's own pop-ups, files dropped on
-// the frame's Qt window, the pointer leaving it, and Alt lighting the menu.
+// The Qt host's part of the main frame's input: tool tips as Qt's own pop-ups, a key tip at the
+// point its toolbar chose, files dropped on the frame's Qt window, the pointer leaving it, and Alt
+// lighting the menu.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -20,6 +22,7 @@
 #include "core/menu_bar.h"
 #include "core/splash_window.h"
 #include "support/test_recordings.h"
+#include "win/toolbar_window.h"
 
 namespace apptest {
 namespace {
@@ -124,6 +127,30 @@ TEST_F(FrameInputHostTest, AltPressedAndReleasedOnTheQtWindowLightsTheMenu) {
   EXPECT_TRUE(win::Windows().IsKeyDown(win::kVkControl));
   Key(widget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
   EXPECT_FALSE(win::Windows().IsKeyDown(win::kVkControl));
+}
+
+// F6 walks the keys to a toolbar, which lights a button and shows its tip where the bar chose
+// (beside its buttons, or just below the button): the tip's window stands there, not a
+// pointer's height lower over the window below the bar.
+TEST_F(FrameInputHostTest, AKeyTipStandsAtThePointItsToolbarChose) {
+  const fs::path qrs = coretest::MakeSyntheticRecording(Folder("rec") / "00001", 2, {"Eva", "Berg", "55"});
+  QWidget& widget = StartFrame({qrs.string()});
+  std::optional<win::WindowSystem::ToolTip> tip;
+  for (int step = 0; step < 30 && !tip; ++step) {
+    Key(widget, QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    Key(widget, QEvent::KeyRelease, Qt::Key_F6, Qt::NoModifier);
+    Settle();
+    if (dynamic_cast<win::ToolBarWindow*>(win::Windows().GetFocus()) != nullptr)
+      tip = win::Windows().CurrentToolTip();
+  }
+  ASSERT_TRUE(tip) << "F6 reached no toolbar that showed a key tip";
+  const QWidget* shown = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->windowType() == Qt::ToolTip) shown = top;
+  }
+  ASSERT_NE(shown, nullptr) << "no tip window shows";
+  EXPECT_EQ(shown->geometry().topLeft(), QPoint(tip->screen_point.x, tip->screen_point.y))
+      << "\"" << tip->text << "\" stands at " << shown->geometry().x() << "," << shown->geometry().y();
 }
 
 }  // namespace
