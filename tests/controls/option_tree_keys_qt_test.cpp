@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_date_item.h"
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "controls/optiontree/option_tree_spinner_edit.h"
 #include "controls/optiontree/option_tree_spinner_item.h"
+#include "gfx/recording_canvas.h"
 #include "qt/dialog_host_test.h"
 #include "qt/qt_clipboard.h"
 #include "win/clipboard.h"
@@ -35,7 +37,8 @@ constexpr win::ControlTemplate kKeysControls[] = {
 };
 constexpr win::DialogTemplate kKeysTemplates[] = {{kKeysTemplateId, "Recording", 222, 192, kKeysControls}};
 
-// A dialog holding an option tree of a category, two text rows and a number row with a spinner.
+// A dialog holding an option tree of a category, two text rows, a number row with a spinner, a
+// row of several lines and a date row.
 class KeysTreeDialog : public win::Dialog {
  public:
   KeysTreeDialog() : win::Dialog(kKeysTemplateId) {}
@@ -45,6 +48,7 @@ class KeysTreeDialog : public win::Dialog {
   controls::COptionTreeEditItem* room = nullptr;
   controls::COptionTreeSpinnerItem* beats = nullptr;
   controls::COptionTreeEditItem* address = nullptr;
+  controls::COptionTreeDateItem* birth = nullptr;
 
  protected:
   bool OnInitDialog() override {
@@ -68,6 +72,10 @@ class KeysTreeDialog : public win::Dialog {
     tree.InsertItem(address, category);
     address->CreateEditWindow(kEditOptionMultiline, win::kEsWantReturn);
     address->GetEdit().SetWindowText("Ward 4");
+    birth = Labelled(new COptionTreeDateItem, "Born");
+    tree.InsertItem(birth, category);
+    birth->CreateDateWindow("ddd, MMM d, yyyy", kDtsLongDateFormat);
+    birth->SetTime(platform::LocalDateTime{1950, 4, 2, 0, 0, 0, 0});
     tree.ExpandAll();
     return true;
   }
@@ -338,6 +346,51 @@ TEST_F(OptionTreeKeysQtTest, EscLeavesAnOpenedFieldWithItsOldValueAndThenTheDial
     EXPECT_EQ(value, c.old_value);
     EXPECT_TRUE(rows_have_keys) << "the keys stayed in the field";
     EXPECT_TRUE(field_closed);
+  }
+}
+
+// A date row opened by F2 and stepped by Up: Return and Tab each close the picker, store the date
+// chosen and leave the keys with the rows, which show the new date.
+TEST_F(OptionTreeKeysQtTest, ADateChosenByKeysIsStoredByReturnAndByTab) {
+  struct Case {
+    const char* name;
+    Qt::Key leave;
+  };
+  const Case kCases[] = {{"Return", Qt::Key_Return}, {"Tab", Qt::Key_Tab}};
+  constexpr int kBirthRow = 5;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    KeysTreeDialog dialog;
+    std::string before;
+    std::string after;
+    bool rows_have_keys = false;
+    bool picker_closed = false;
+    std::string row_text;
+    Steps({
+        [&] {
+          dialogs_->WidgetOf(dialog)->activateWindow();
+          tabs_ = 0;
+          ToRow(dialog, kBirthRow);
+          before = dialog.birth->Text();
+          Key(Qt::Key_F2);
+          Key(Qt::Key_Up);
+          Key(c.leave);
+          after = dialog.birth->Text();
+          rows_have_keys = win::Windows().GetFocus() == &dialog.tree.GetListWindow();
+          picker_closed = !dialog.birth->IsWindowVisible();
+          // What the row draws in its value column.
+          gfx::RecordingCanvas canvas;
+          dialog.birth->DrawValue(canvas, dialog.birth->GetValueRect());
+          row_text = canvas.Dump();
+          dialog.EndDialog(win::kIdCancel);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), win::kIdCancel);
+    EXPECT_NE(after, before) << "Up chose no other date";
+    EXPECT_TRUE(rows_have_keys) << "the keys stayed in the picker";
+    EXPECT_TRUE(picker_closed) << "the picker stayed open";
+    EXPECT_NE(row_text.find(after), std::string::npos) << "the row does not show the date chosen:\n"
+                                                       << row_text;
   }
 }
 

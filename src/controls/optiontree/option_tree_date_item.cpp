@@ -2,6 +2,7 @@
 
 #include "controls/optiontree/option_tree.h"
 #include "controls/optiontree/option_tree_combo_item.h"
+#include "win/window.h"
 
 namespace controls {
 
@@ -42,12 +43,29 @@ void COptionTreeDateItem::OnRefresh() {
   if (IsWindow()) MoveWindow(GetValueRect());
 }
 
+// A hidden picker is no longer edited: the row draws the value again, whatever the focus does.
 void COptionTreeDateItem::OnCommit() {
+  focus_ = false;
   if (IsWindow()) ShowWindow(win::kSwHide);
 }
 
 void COptionTreeDateItem::OnDeselect() {
+  focus_ = false;
   if (IsWindow()) ShowWindow(win::kSwHide);
+}
+
+bool COptionTreeDateItem::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam) {
+  if (message != win::kWmKeyDown) return false;
+  const int key = static_cast<int>(wparam);
+  const bool tab = key == win::kVkTab && !win::Windows().IsKeyDown(win::kVkControl);
+  if (!tab && key != win::kVkReturn) return false;
+  focus_ = false;
+  CommitChanges();
+  if (COptionTree* tree = GetOptionTree()) {
+    tree->GetListWindow().SetFocus();
+    tree->GetListWindow().Invalidate();
+  }
+  return true;
 }
 
 void COptionTreeDateItem::OnDeleteItem() { DestroyWindow(); }

@@ -32,6 +32,9 @@ class COptionTreeDateItem : public win::DateTimePicker, public COptionTreeItem {
   void OnCommit() override;
   void OnDeselect() override;
   void OnDeleteItem() override;
+  // Return and Tab end the edit with the date chosen and give the keys back to the rows, as they
+  // do in a text row; the dialog around would take them otherwise.
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
   using win::DateTimePicker::OnMove;
