@@ -149,8 +149,9 @@ TEST_F(FrameInputHostTest, AKeyTipStandsAtThePointItsToolbarChose) {
     if (top->isVisible() && top->windowType() == Qt::ToolTip) shown = top;
   }
   ASSERT_NE(shown, nullptr) << "no tip window shows";
-  EXPECT_EQ(shown->geometry().topLeft(), QPoint(tip->screen_point.x, tip->screen_point.y))
-      << "\"" << tip->text << "\" stands at " << shown->geometry().x() << "," << shown->geometry().y();
+  // Where the window was put, its frame included (the offscreen screen draws one).
+  EXPECT_EQ(shown->frameGeometry().topLeft(), QPoint(tip->screen_point.x, tip->screen_point.y))
+      << "\"" << tip->text << "\" stands at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y();
 }
 
 }  // namespace
