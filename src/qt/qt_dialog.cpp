@@ -1119,9 +1119,28 @@ QString QtDateTimeFormat(std::string_view format) {
   return out;
 }
 
+// Qt steps no weekday field: a picker whose format leads with one ("ddd, MMM d, yyyy") takes the
+// keys on its day of the month instead, so that Up and Down change the date at once.
+class DatePickerEdit : public QDateTimeEdit {
+ public:
+  using QDateTimeEdit::QDateTimeEdit;
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QDateTimeEdit::focusInEvent(event);
+    if (currentSectionIndex() != 0 || !displayFormat().startsWith(QStringLiteral("ddd"))) return;
+    for (int i = 1; i < sectionCount(); ++i) {
+      if (sectionAt(i) == DaySection) {
+        setCurrentSectionIndex(i);
+        return;
+      }
+    }
+  }
+};
+
 const Adaptor kDateTimePicker{
     [](win::WindowSystem&, win::Window&, QWidget* parent, Binding&) -> QWidget* {
-      auto* edit = new QDateTimeEdit(parent);
+      auto* edit = new DatePickerEdit(parent);
       edit->setDisplayFormat("dd.MM.yyyy HH:mm:ss");
       return edit;
     },
