@@ -151,7 +151,8 @@ TEST_F(FrameInputHostTest, AKeyTipStandsAtThePointItsToolbarChose) {
   ASSERT_NE(shown, nullptr) << "no tip window shows";
   // Where the window was put, its frame included (the offscreen screen draws one).
   EXPECT_EQ(shown->frameGeometry().topLeft(), QPoint(tip->screen_point.x, tip->screen_point.y))
-      << "\"" << tip->text << "\" stands at " << shown->frameGeometry().x() << "," << shown->frameGeometry().y();
+      << "\"" << tip->text << "\" stands at " << shown->frameGeometry().x() << ","
+      << shown->frameGeometry().y();
 }
 
 }  // namespace
