@@ -944,5 +944,43 @@ TEST_F(UserOnNavigationScreenTest, TheNavigationMenuTakesItsKeyLetters) {
   EXPECT_TRUE(moved) << "the strip stayed where it was";
 }
 
+// The program on its screen, driven by the keyboard alone: no pointer moves.
+class KeysOnlyOnNavigationScreenTest : public UserInputTest {
+ protected:
+  void SetUp() override {
+    keys_only_ = true;
+    UserInputTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
+  }
+};
+
+// F6 walks the keys to the first toolbar, which lights a button and shows its tip: the tip's
+// window stands where the bar chose (beside its buttons, or just below the button), not a
+// pointer's height lower over the window below the bar.
+TEST_F(KeysOnlyOnNavigationScreenTest, AKeyTipStandsWhereItsToolbarChose) {
+  // The offscreen reference takes the same F6 presses: how many reach a bar with a tip, and where
+  // the bar puts it.
+  int presses = 0;
+  std::optional<win::WindowSystem::ToolTip> tip;
+  while (!tip && presses < 20) {
+    win::Windows().PressKey(win::kVkF6);
+    Settle();
+    ++presses;
+    if (dynamic_cast<win::ToolBarWindow*>(win::Windows().GetFocus()) != nullptr)
+      tip = win::Windows().CurrentToolTip();
+  }
+  ASSERT_TRUE(tip) << "F6 reached no toolbar with a tip in the reference";
+  const QPoint expected = OnScreen(InFrame(tip->screen_point));
+  for (int i = 0; i < presses; ++i) ASSERT_TRUE(Xdotool({"key", "F6"}));
+  const std::optional<ScreenWindow> shown = Beside(*frame_, true);
+  ASSERT_TRUE(shown) << "no tip showed after " << presses << " presses of F6";
+  qthost::testing_support::SaveScreenshot(screen_->Grab(), "user_input_key_tip");
+  // A pixel or two for the frame the tip draws.
+  EXPECT_LE((shown->rect.topLeft() - expected).manhattanLength(), 3)
+      << "the tip of \"" << tip->text << "\" stands at " << shown->rect.x() << "," << shown->rect.y()
+      << ", its bar chose " << expected.x() << "," << expected.y();
+}
+
 }  // namespace
 }  // namespace apptest
