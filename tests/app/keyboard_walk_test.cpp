@@ -5,13 +5,15 @@
 // windows the samples' event kind, a summary go-to button and stepping through events. Beside it the same
 // recording runs offscreen in the same language; its menus, opened the same way, tell what the program's own
 // rules enable and which texts it gives, and the screen's menus must look as they do, row for row. In
-// Report > Narrative test Tab reaches the option tree, and a name typed into a row (its edit menu
-// opened by Shift+F10 on the way) stays whole. Each finding is printed, and the walk fails on any.
+// Report > Narrative test Tab reaches the option tree, a name typed into a row (its edit menu
+// opened by Shift+F10 on the way) stays whole, and a date of birth stepped by Up shows on Return. Each
+// finding is printed, and the walk fails on any.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDate>
 #include <QImage>
 #include <QMenu>
 #include <QRect>
@@ -29,6 +31,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -37,6 +40,7 @@
 #include "app/x_display_query.h"
 #include "common/progress_window.h"
 #include "controls/optiontree/option_tree.h"
+#include "controls/optiontree/option_tree_date_item.h"
 #include "controls/optiontree/option_tree_edit_item.h"
 #include "core/core_command_ids.h"
 #include "core/core_ids.h"
@@ -88,6 +92,8 @@ constexpr int kWalkWorkWaitMs = 300000;
 // capital comes with Shift pressed on its own first.
 constexpr int kWalkTypedRow = 3;
 constexpr char kWalkTypedName[] = "Zoe Ann";
+// The date row the walk steps by Up after the name.
+constexpr std::string_view kWalkDateRow = "Patient DOB";
 // The status bar at the frame's foot shows the lit entry's prompt and the time: left out of the
 // frame's looks.
 constexpr int kWalkStatusBarHeight = 30;
@@ -815,7 +821,8 @@ class KeyboardWalkTest : public UserInputTest,
 
   // The narrative test's option tree as the offscreen program shows it: where its rows lie in the
   // dialog, how many rows down from the first the typed row lies, and the rows' looks with the
-  // first row lit and with the typed row lit and holding the name.
+  // first row lit and with the typed row lit and holding the name; then how many rows down from
+  // the typed row the date row lies, and its looks lit and holding the date Up chooses in it.
   struct NarrativeTreeLooks {
     QRect list;  // in the dialog
     int downs = -1;
@@ -823,6 +830,9 @@ class KeyboardWalkTest : public UserInputTest,
     QRect typed_row;  // in the list
     QImage first_lit;
     QImage typed;
+    int date_downs = -1;
+    QRect date_row;  // in the list
+    QImage dated;
   };
   NarrativeTreeLooks NarrativeTreeReference() {
     NarrativeTreeLooks looks;
@@ -879,6 +889,36 @@ class KeyboardWalkTest : public UserInputTest,
     typed->GetEdit().SetWindowText(kWalkTypedName);
     looks.typed = grab();
     looks.typed_row = row_of(*typed);
+    ReadDateRow(dialog, *typed, row_of(*typed).width(), grab, looks);
+  }
+
+  // The date row after the typed one: Up in its picker steps the day of the month, up to the
+  // month's last.
+  void ReadDateRow(TNarrativeTestDataDlg& dialog, controls::COptionTreeItem& typed, int width,
+                   const std::function<QImage()>& grab, NarrativeTreeLooks& looks) {
+    controls::COptionTree& tree = dialog.Tree();
+    controls::COptionTreeDateItem* date = nullptr;
+    for (int r = 0; r < TNarrativeTestDataDlg::kRowCount && date == nullptr; ++r) {
+      if (TNarrativeTestDataDlg::RowLabel(r) == kWalkDateRow)
+        date = dynamic_cast<controls::COptionTreeDateItem*>(dialog.RowItem(r));
+    }
+    if (date == nullptr || !date->GetTime()) return;
+    int downs = 0;
+    for (controls::COptionTreeItem* row = &typed; row != date; row = row->GetNextShown()) {
+      if (row == nullptr) return;
+      ++downs;
+    }
+    platform::LocalDateTime stepped = *date->GetTime();
+    const QDate day(stepped.year, stepped.month, stepped.day);
+    if (day.isValid() && day.day() < day.daysInMonth()) ++stepped.day;
+    tree.SetFocusedItem(date);
+    tree.SelectItems(nullptr, false);
+    date->Select(true);
+    date->SetTime(stepped);
+    looks.dated = grab();
+    const gfx::Rect value = date->GetValueRect();
+    looks.date_row = QRect(QPoint(17, value.top), QPoint(17 + width - 1, value.bottom - 1));
+    looks.date_downs = downs;
   }
 
   // Whether a row of the narrative tree on the screen comes to look as the offscreen one.
@@ -944,6 +984,27 @@ class KeyboardWalkTest : public UserInputTest,
     } else {
       Finding(where + ": the name typed into the option tree's row does not show whole");
       qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_typed");
+    }
+    StepDateRow(where, list, looks);
+  }
+
+  // On from the typed row to the date row: F2 opens its picker, Up steps the day and Return ends
+  // the edit, the row showing the date chosen.
+  void StepDateRow(const std::string& where, const QRect& list, const NarrativeTreeLooks& looks) {
+    if (looks.date_downs < 0 || looks.dated.isNull()) {
+      Finding(where + ": the offscreen program shows no row \"" + std::string(kWalkDateRow) + "\"");
+      return;
+    }
+    for (int i = 0; i < looks.date_downs; ++i) (void)Xdotool({"key", "Down"});
+    (void)Xdotool({"key", "F2"});
+    (void)Xdotool({"key", "Up"});
+    (void)Xdotool({"key", "Return"});
+    if (TreeRowShows(list, looks.dated, looks.date_row, kStepWaitMs)) {
+      Note(where + ": Down x" + std::to_string(looks.date_downs) +
+           ", F2, Up, Return -> the date row shows the date chosen");
+    } else {
+      Finding(where + ": the date chosen by F2, Up, Return does not show in its row");
+      qthost::testing_support::SaveScreenshot(screen_->Grab(), "keyboard_walk_narrative_date");
     }
   }
 
