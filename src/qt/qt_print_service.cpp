@@ -14,10 +14,12 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrintEngine>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -259,6 +261,72 @@ win::PrinterInfo PrinterOnPaper(const QString& name, const QPageSize& paper) {
                           static_cast<int>(std::lround(size.height())), true};
 }
 
+// Qt keeps a printer's CUPS job options (pages per sheet, page set) in its print engine.
+constexpr auto kCupsOptions = static_cast<QPrintEngine::PrintEnginePropertyKey>(0xfe00);
+
+// What a print dialog changes on its printer before the user confirms it: a move in the printer
+// list sets the printer at once, its properties set the sheet and the job options. A cancelled
+// dialog puts them back, so that no later print goes where the user did not choose.
+class PrinterSettings {
+ public:
+  explicit PrinterSettings(const QPrinter& printer)
+      : format_(printer.outputFormat()),
+        name_(printer.printerName()),
+        file_(printer.outputFileName()),
+        layout_(printer.pageLayout()),
+        color_(printer.colorMode()),
+        duplex_(printer.duplex()),
+        copies_(printer.copyCount()),
+        collate_(printer.collateCopies()),
+        order_(printer.pageOrder()),
+        range_(printer.printRange()),
+        pages_(printer.pageRanges()),
+        cups_options_(printer.printEngine() != nullptr ? printer.printEngine()->property(kCupsOptions)
+                                                       : QVariant()) {}
+
+  // Puts the settings back on the printer. A printer left for the file printer while the
+  // scheduler did not answer (scheduler_answers false) is not set again: Qt would ask the
+  // scheduler without a time limit. False then, and the printer is as the dialog left it.
+  bool PutBack(QPrinter& printer, bool scheduler_answers) const {
+    if (format_ == QPrinter::NativeFormat && printer.outputFormat() != QPrinter::NativeFormat &&
+        !scheduler_answers)
+      return false;
+    if (format_ == QPrinter::PdfFormat) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      // An empty name would turn the printer back to the system's.
+      if (!file_.isEmpty()) printer.setOutputFileName(file_);
+    } else {
+      printer.setOutputFormat(QPrinter::NativeFormat);
+      printer.setPrinterName(name_);
+    }
+    printer.setPageLayout(layout_);
+    printer.setColorMode(color_);
+    printer.setDuplex(duplex_);
+    printer.setCopyCount(copies_);
+    printer.setCollateCopies(collate_);
+    printer.setPageOrder(order_);
+    printer.setPrintRange(range_);
+    printer.setPageRanges(pages_);
+    if (QPrintEngine* engine = printer.printEngine(); engine != nullptr && cups_options_.isValid())
+      engine->setProperty(kCupsOptions, cups_options_);
+    return true;
+  }
+
+ private:
+  QPrinter::OutputFormat format_;
+  QString name_;
+  QString file_;
+  QPageLayout layout_;
+  QPrinter::ColorMode color_;
+  QPrinter::DuplexMode duplex_;
+  int copies_;
+  bool collate_;
+  QPrinter::PageOrder order_;
+  QPrinter::PrintRange range_;
+  QPageRanges pages_;
+  QVariant cups_options_;
+};
+
 }  // namespace
 
 QtPrintJob::QtPrintJob(QPrinter& printer, bool to_scheduler, std::function<void()> on_end)
@@ -495,6 +563,9 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   // A dialog without the scheduler offers only a file, under a name the user never chose.
   if (pdf_output_.isEmpty() && !SchedulerReady(IntendedPrinter())) return false;
   QPrinter& printer = Printer();
+  const PrinterSettings before(printer);
+  const QString gone_before = gone_printer_;
+  const bool file_before = file_for_next_job_;
   // The dialog shows the printer the print goes to.
   gone_printer_.clear();
   file_for_next_job_ = false;
@@ -506,7 +577,14 @@ bool QtPrintService::PrintDialog(win::CPrintInfo& info) {
   dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
   dialog.setMinMax(info.min_page, std::max(info.min_page, info.max_page));
   dialog.setFromTo(info.from_page, std::min(info.to_page, info.max_page));
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (dialog.exec() != QDialog::Accepted) {
+    // Cancelled: the next print goes where it would have gone without the dialog. A printer the
+    // dialog left while the scheduler did not answer is made anew once the scheduler answers.
+    if (!before.PutBack(printer, SchedulerAnswered())) printer_.reset();
+    gone_printer_ = gone_before;
+    file_for_next_job_ = file_before;
+    return false;
+  }
   if (printer.outputFormat() == QPrinter::NativeFormat) {
     chosen_printer_ = printer.printerName();
     chosen_paper_ = printer.pageLayout().pageSize();
@@ -633,9 +711,15 @@ void QtPrintService::PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreview
       return;
     }
   }
+  const PrinterSettings before(printer);
   PrintDialogAsking print_dialog(&printer, &dialog, [this, &printer] { return MayPrintFromDialog(printer); });
   AskSchedulerInDialog(print_dialog);
-  if (print_dialog.exec() != QDialog::Accepted) return;
+  if (print_dialog.exec() != QDialog::Accepted) {
+    // The preview and the prints after it keep their printer. Where the dialog went to the file
+    // printer while the scheduler did not answer, that stays for this preview only.
+    (void)before.PutBack(printer, SchedulerAnswered());
+    return;
+  }
   PrintPreviewPages(dialog, pages);
 }
 

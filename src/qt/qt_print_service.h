@@ -94,6 +94,8 @@ class QtPrintService : public win::PrintService {
   // again: asks even when this print has an answer.
   SchedulerAnswer AskScheduler(bool again = false);
   void ForgetAnswerWhenIdle(int loop_level);
+  // The scheduler answered the last question of this print.
+  bool SchedulerAnswered() const { return answer_ == SchedulerAnswer::kAnswered; }
   // Whether a print on this printer can go to the scheduler; when not, the user is told why.
   bool SchedulerReady(const QString& printer, bool again = false);
   // The printer a print would go to, as far as it is known without asking the scheduler.

@@ -1004,5 +1004,92 @@ TEST_F(CupsPrintTest, AMissingOrHangingSchedulerIsSaidAtOnceOrWithinItsBound) {
   }
 }
 
+// A second queue, on Letter, that the printer list shows just below the default queue: one Down
+// in the list reaches it.
+constexpr const char* kWard = "zkward";
+
+// Report > Print part > Summary report with the print dialog on, the dialog's printer list moved
+// one down to the second queue by keys, each case on a program of its own:
+// - Down and Return typed 5 ms apart, as a user types on while the program asks the scheduler
+//   about the printer moved to: the Return arrives after the question and the summary goes to
+//   the second queue on its Letter sheet;
+// - the dialog cancelled after the move (the printer's properties opened and closed first, so the
+//   move has surely been taken), then Report > Envelopes...: the envelope goes to the default
+//   queue, as it did before the dialog, and the second queue gets nothing.
+TEST_F(CupsPrintTest, ThePrintDialogsPrinterListTakesTypedKeysAndACancelKeepsThePrinter) {
+  struct Case {
+    const char* name;
+    bool cancel;
+  };
+  const Case kCases[] = {{"Down and Return typed at once", false}, {"moved, then cancelled", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=1\n[Print\\User]\nLetter=0\n"));
+    ASSERT_TRUE(cups_->AddQueue(kWard, "Letter")) << cups_->Log();
+    ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
+    ASSERT_TRUE(PressKeys({"alt+p", "a", "s"}));
+    const std::optional<VirtualScreen::Window> dialog = NewDialog({frame_.id});
+    ASSERT_TRUE(dialog) << "no print dialog";
+    // Alt+N puts the keys in the printer list.
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "alt+n"}));
+    if (!c.cancel) {
+      ASSERT_TRUE(screen_->Xdotool({"key", "--delay", "5", "Down", "Return"}));
+      const std::optional<fs::path> printed = PrintedJob(0, kWard);
+      ASSERT_TRUE(printed) << "nothing came out of " << kWard << "\n" << cups_->Log();
+      EXPECT_EQ(PdfField(*printed, "Page size"), "612 x 792 pts (letter)");
+      EXPECT_FALSE(fs::exists(cups_->Output())) << "the default queue printed too";
+      continue;
+    }
+    // Alt+R opens the printer's properties once the scheduler answered for the printer moved to.
+    ASSERT_TRUE(screen_->Xdotool({"key", "--delay", "5", "Down", "alt+r"}));
+    const std::optional<VirtualScreen::Window> properties = NewDialog({frame_.id, dialog->id});
+    ASSERT_TRUE(properties) << "no printer properties";
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", properties->id, "key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 2; }, kPrintJobWaitMs));
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "Escape"}));
+    ASSERT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
+    EXPECT_TRUE(cups_->CompletedJobs().empty());
+    ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", frame_.id}));
+    ASSERT_TRUE(PrintEnvelope()) << "no envelope dialog";
+    const std::optional<fs::path> envelope = PrintedJob();
+    EXPECT_FALSE(fs::exists(cups_->Output(kWard)))
+        << "the envelope went to the printer of a cancelled dialog";
+    ASSERT_TRUE(envelope) << "no envelope came out of the default queue\n" << cups_->Log();
+    EXPECT_EQ(PdfField(*envelope, "Page size"), "595 x 842 pts (A4)");
+  }
+}
+
+// Ctrl+P twice, 5 ms apart, with the print dialog off: the second arrives while the first report
+// is laid out and printed. It is not lost without a word: it prints too, or the program says
+// that it did not.
+TEST_F(CupsPrintTest, ASecondPrintAskedForDuringAPrintIsNotLostWithoutAWord) {
+  ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
+  ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kDayRecordingMinutes));
+  ASSERT_TRUE(screen_->Xdotool({"key", "--delay", "5", "ctrl+p", "ctrl+p"}));
+  std::optional<VirtualScreen::Window> message;
+  auto asked = std::chrono::steady_clock::now() - kQueueAskEvery;
+  size_t jobs = 0;
+  WaitFor(
+      [&] {
+        for (const VirtualScreen::Window& w : screen_->VisibleWindows())
+          if (w.id != frame_.id && !w.override_redirect) message = w;
+        if (program_->Ended()) return true;
+        if (std::chrono::steady_clock::now() - asked < kQueueAskEvery) return false;
+        asked = std::chrono::steady_clock::now();
+        if (!cups_->PendingJobs().empty()) return false;
+        jobs = cups_->CompletedJobs().size();
+        return jobs == 2 || (jobs == 1 && message.has_value());
+      },
+      kPrintJobWaitMs);
+  ASSERT_FALSE(program_->Ended()) << Describe(program_->Stop());
+  if (jobs == 2) {
+    EXPECT_FALSE(message.has_value()) << message->name;
+    return;
+  }
+  ASSERT_EQ(jobs, 1u) << "the second print was lost without a word\n" << cups_->Log();
+  ASSERT_TRUE(message) << "the second print was lost without a word";
+  EXPECT_NE(message->name.find("Holter-ECG"), std::string::npos) << message->name;
+}
+
 }  // namespace
 }  // namespace apptest
