@@ -284,13 +284,12 @@ class PrinterSettings {
         cups_options_(printer.printEngine() != nullptr ? printer.printEngine()->property(kCupsOptions)
                                                        : QVariant()) {}
 
-  // Puts the settings back on the printer. A printer left for the file printer while the
-  // scheduler did not answer (scheduler_answers false) is not set again: Qt would ask the
-  // scheduler without a time limit. False then, and the printer is as the dialog left it.
+  // Puts the settings back on the printer. A printer of the system's that the dialog left is not
+  // set again while the scheduler does not answer (scheduler_answers false): Qt would ask it
+  // without a time limit. False then, and the printer is as the dialog left it.
   bool PutBack(QPrinter& printer, bool scheduler_answers) const {
-    if (format_ == QPrinter::NativeFormat && printer.outputFormat() != QPrinter::NativeFormat &&
-        !scheduler_answers)
-      return false;
+    const bool moved = printer.outputFormat() != format_ || printer.printerName() != name_;
+    if (moved && format_ == QPrinter::NativeFormat && !scheduler_answers) return false;
     if (format_ == QPrinter::PdfFormat) {
       printer.setOutputFormat(QPrinter::PdfFormat);
       // An empty name would turn the printer back to the system's.

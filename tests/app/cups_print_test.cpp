@@ -1060,11 +1060,11 @@ TEST_F(CupsPrintTest, ThePrintDialogsPrinterListTakesTypedKeysAndACancelKeepsThe
 }
 
 // Ctrl+P twice, 5 ms apart, with the print dialog off: the second arrives while the first report
-// is laid out and printed. It is not lost without a word: it prints too, or the program says
-// that it did not.
+// is under way, the program waiting for the scheduler's answers. It is not lost without a word:
+// it prints too, or the program says that it did not.
 TEST_F(CupsPrintTest, ASecondPrintAskedForDuringAPrintIsNotLostWithoutAWord) {
   ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
-  ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kDayRecordingMinutes));
+  ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
   ASSERT_TRUE(screen_->Xdotool({"key", "--delay", "5", "ctrl+p", "ctrl+p"}));
   std::optional<VirtualScreen::Window> message;
   auto asked = std::chrono::steady_clock::now() - kQueueAskEvery;
