@@ -266,19 +266,23 @@ int CAutomationCommandLineInfo::EndAutomation() {
 
 platform::LocalDateTime CAutomationCommandLineInfo::ParseDate(std::string_view text,
                                                               const platform::Clock& clock) {
+  return ParseValidDate(text).value_or(clock.Now());
+}
+
+std::optional<platform::LocalDateTime> CAutomationCommandLineInfo::ParseValidDate(std::string_view text) {
   const size_t first_point = text.find('.');
-  if (first_point == std::string_view::npos) return clock.Now();
+  if (first_point == std::string_view::npos) return std::nullopt;
   const size_t second_point = text.find('.', first_point + 1);
-  if (second_point == std::string_view::npos) return clock.Now();
+  if (second_point == std::string_view::npos) return std::nullopt;
   const int day = AsciiToInt(text.substr(0, first_point));
   const int month = AsciiToInt(text.substr(first_point + 1));
   const int year = AsciiToInt(text.substr(second_point + 1));
   // The date type of the program holds the years 100 to 9999.
-  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return clock.Now();
+  if (year < 100 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
   const std::chrono::year_month_day ymd{std::chrono::year(year),
                                         std::chrono::month(static_cast<unsigned>(month)),
                                         std::chrono::day(static_cast<unsigned>(day))};
-  if (!ymd.ok()) return clock.Now();
+  if (!ymd.ok()) return std::nullopt;
   return platform::LocalDateTime{year, month, day, 0, 0, 0, 0};
 }
 

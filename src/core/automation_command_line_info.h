@@ -150,6 +150,8 @@ class CAutomationCommandLineInfo {
   // "day.month.year" at 00:00:00; the current date and time (from the clock) when the three
   // numbers make no valid date. Numbers are read like atoi: leading digits count.
   static platform::LocalDateTime ParseDate(std::string_view text, const platform::Clock& clock);
+  // The date ParseDate reads; nullopt where it would take the current date instead.
+  static std::optional<platform::LocalDateTime> ParseValidDate(std::string_view text);
   // An integer parameter read like atoi (blanks, a sign, the digits up to the first other
   // character; no digits give 0); nullopt when it does not fit an int.
   static std::optional<int> ParseIntParameter(std::string_view text);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "core/automation_command_line_info.h"
@@ -143,6 +145,71 @@ std::string CutAsStored(const std::string& text, size_t max_chars) {
   std::string stored = platform::Utf8ToCp1252(text);
   if (stored.size() > max_chars) stored.resize(max_chars);
   return platform::Cp1252ToUtf8(stored);
+}
+
+// The patient's values of an -UpdateRecording, read before anything is opened.
+struct UpdateValues {
+  // nullopt: none given, as an empty argument says.
+  std::optional<platform::LocalDateTime> birth;
+  int sex = 0;
+  double height = 0.0;
+  double weight = 0.0;
+  int pacemaker = 0;
+  // The text that says which value the record cannot take (0: it takes them all), and that value.
+  int refusal = 0;
+  std::string refused;
+};
+
+// An empty argument is how a caller passes a value it does not know (a refused "-" is told so).
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+}
+
+// Whether a number stands at the start, after blanks and a sign, as atoi or atof reads one: what
+// follows it ("72.4kg") is left as they leave it, but a value without one is no zero.
+bool StartsWithNumber(std::string_view text, bool decimal) {
+  text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t\n\v\f\r")));
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  if (decimal && !text.empty() && text.front() == '.') text.remove_prefix(1);
+  return !text.empty() && text.front() >= '0' && text.front() <= '9';
+}
+
+std::optional<int> IntValue(std::string_view text) {
+  if (!IsBlank(text) && !StartsWithNumber(text, false)) return std::nullopt;
+  return CAutomationCommandLineInfo::ParseIntParameter(text);
+}
+
+std::optional<double> NumberValue(std::string_view text) {
+  if (!IsBlank(text) && !StartsWithNumber(text, true)) return std::nullopt;
+  return CAutomationCommandLineInfo::ParseNumberParameter(text);
+}
+
+UpdateValues ReadUpdateValues(const CAutomationCommandLineInfo& info) {
+  UpdateValues values;
+  const auto refuse = [&](int text_id, int parameter) {
+    values.refusal = text_id;
+    values.refused = info.GetParameter(parameter);
+    return values;
+  };
+  // A date that is none would once have become today, which the record shows as no birth date.
+  const std::string birth = CutAsStored(info.GetParameter(4), 20);
+  if (!IsBlank(birth)) {
+    values.birth = CAutomationCommandLineInfo::ParseValidDate(birth);
+    if (!values.birth) return refuse(core_ids::kIdsUpdateBadBirthDate, 4);
+  }
+  const std::optional<int> sex = IntValue(info.GetParameter(5));
+  if (!sex || *sex < 0 || *sex > 2) return refuse(core_ids::kIdsUpdateBadSex, 5);
+  const std::optional<double> height = NumberValue(info.GetParameter(6));
+  if (!height) return refuse(core_ids::kIdsUpdateBadHeight, 6);
+  const std::optional<double> weight = NumberValue(info.GetParameter(7));
+  if (!weight) return refuse(core_ids::kIdsUpdateBadWeight, 7);
+  const std::optional<int> pacemaker = IntValue(info.GetParameter(8));
+  if (!pacemaker) return refuse(core_ids::kIdsUpdateBadPacemaker, 8);
+  values.sex = *sex;
+  values.height = *height;
+  values.weight = *weight;
+  values.pacemaker = *pacemaker == 1 ? 1 : 0;
+  return values;
 }
 
 }  // namespace
@@ -379,18 +446,12 @@ void AutomationDispatcher::RunUpdateRecording() {
     End(kExitPathTooShort);
     return;
   }
-  // Numbers the patient record cannot hold make the command line bad; the recording stays as it is.
-  const std::optional<int> sex = CAutomationCommandLineInfo::ParseIntParameter(info.GetParameter(5));
-  const std::optional<double> height = CAutomationCommandLineInfo::ParseNumberParameter(info.GetParameter(6));
-  const std::optional<double> weight = CAutomationCommandLineInfo::ParseNumberParameter(info.GetParameter(7));
-  const std::optional<int> pacemaker = CAutomationCommandLineInfo::ParseIntParameter(info.GetParameter(8));
-  if (!sex || !height || !weight || !pacemaker) {
-    const int bad = !sex ? 5 : !height ? 6 : !weight ? 7 : 8;
-    constexpr const char* kUpdateNumberNames[] = {"sex", "height", "weight", "pacemaker"};
-    std::fprintf(stderr,
-                 "zk470: -UpdateRecording: argument %d (%s) \"%s\" is no number the patient record can "
-                 "hold\n",
-                 bad + 1, kUpdateNumberNames[bad - 5], info.GetParameter(bad).c_str());
+  // A value the patient record cannot take makes the command line bad, said with the argument and
+  // why; the recording stays as it is.
+  const UpdateValues values = ReadUpdateValues(info);
+  if (values.refusal != 0) {
+    (void)win::CurrentPrompt().MessageBox(document::FormatText(CoreText(values.refusal), values.refused),
+                                          win::Windows().AppTitle(), win::kMbOk | win::kMbIconExclamation);
     End(kExitCommandLineInvalid);
     return;
   }
@@ -424,13 +485,12 @@ void AutomationDispatcher::RunUpdateRecording() {
   patient.first_name = CutAsStored(info.GetParameter(1), 20);
   patient.surname = CutAsStored(info.GetParameter(2), 30);
   patient.patient_id = CutAsStored(info.GetParameter(3), 20);
-  const platform::LocalDateTime birth =
-      CAutomationCommandLineInfo::ParseDate(CutAsStored(info.GetParameter(4), 20), doc->GetClock());
-  patient.birth_date = document::ToOleDateTime(birth);
-  patient.sex = *sex;
-  patient.height = *height;
-  patient.weight = *weight;
-  patient.pacemaker = *pacemaker == 1 ? 1 : 0;
+  // None given: the day it is, which the record shows as no birth date.
+  patient.birth_date = document::ToOleDateTime(values.birth.value_or(doc->GetClock().Now()));
+  patient.sex = values.sex;
+  patient.height = values.height;
+  patient.weight = values.weight;
+  patient.pacemaker = values.pacemaker;
   doc->SetModifiedFlag(true);
   const bool renamed = patient.surname != on_disk.surname || patient.first_name != on_disk.first_name;
   bool saved = false;

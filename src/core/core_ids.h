@@ -56,6 +56,12 @@ inline constexpr int kIdsNoRecordingFound = 24029;
 // An automation command's path that names no recording and no folder: nothing is done.
 inline constexpr int kIdsNoSuchRecordingPath = 24030;  // "%s": the path
 inline constexpr int kIdsPathIsNoRecording = 24031;    // "%s": the path
+// An -UpdateRecording value the patient record cannot take: the command changes nothing.
+inline constexpr int kIdsUpdateBadBirthDate = 24032;  // "%s": the value as given
+inline constexpr int kIdsUpdateBadSex = 24033;        // "%s": the value as given
+inline constexpr int kIdsUpdateBadHeight = 24034;     // "%s": the value as given
+inline constexpr int kIdsUpdateBadWeight = 24035;     // "%s": the value as given
+inline constexpr int kIdsUpdateBadPacemaker = 24036;  // "%s": the value as given
 // Menu titles and entries of the main menu that carry no command prompt of their own.
 inline constexpr int kIdsMenuFile = 20100;
 inline constexpr int kIdsMenuRecorder = 20101;

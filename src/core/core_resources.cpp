@@ -206,6 +206,39 @@ constexpr platform::TextRow kCoreTexts[] = {
      "%s ist weder die Datei einer Aufzeichnung (\".QRS\") noch ein Ordner.\nEs wurde nichts "
      "ausgeführt. Geben Sie den Pfad einer vorhandenen Aufzeichnung (\".QRS\") oder des Ordners an, der "
      "sie enthält."},
+    {ids::kIdsUpdateBadBirthDate,
+     "-UpdateRecording: argument 5 (birth date) \"%s\" is no date.\nNothing was changed. Give the day, month "
+     "and year with points (31.01.1951), or an empty argument \"\" when the birth date is not known.",
+     "-UpdateRecording: Argument 5 (Geburtsdatum) \"%s\" ist kein Datum.\nEs wurde nichts geändert. Geben "
+     "Sie "
+     "Tag, Monat und Jahr mit Punkten an (31.01.1951) oder ein leeres Argument \"\", wenn das Geburtsdatum "
+     "nicht bekannt ist."},
+    {ids::kIdsUpdateBadSex,
+     "-UpdateRecording: argument 6 (sex) \"%s\" is no sex code the patient record can hold.\nNothing was "
+     "changed. Give 1 for female, 2 for male, or 0 or an empty argument \"\" when it is not known.",
+     "-UpdateRecording: Argument 6 (Geschlecht) \"%s\" ist kein Geschlechtscode, den die Patientendaten "
+     "aufnehmen können.\nEs wurde nichts geändert. Geben Sie 1 für weiblich, 2 für männlich oder 0 bzw. ein "
+     "leeres Argument \"\" an, wenn es nicht bekannt ist."},
+    {ids::kIdsUpdateBadHeight,
+     "-UpdateRecording: argument 7 (height) \"%s\" is no number the patient record can hold.\nNothing was "
+     "changed. Give the height as a number with a decimal point (180.5), or an empty argument \"\" when it "
+     "is not known.",
+     "-UpdateRecording: Argument 7 (Größe) \"%s\" ist keine Zahl, die die Patientendaten aufnehmen können.\n"
+     "Es wurde nichts geändert. Geben Sie die Größe als Zahl mit Dezimalpunkt an (180.5) oder ein leeres "
+     "Argument \"\", wenn sie nicht bekannt ist."},
+    {ids::kIdsUpdateBadWeight,
+     "-UpdateRecording: argument 8 (weight) \"%s\" is no number the patient record can hold.\nNothing was "
+     "changed. Give the weight as a number with a decimal point (72.5), or an empty argument \"\" when it "
+     "is not known.",
+     "-UpdateRecording: Argument 8 (Gewicht) \"%s\" ist keine Zahl, die die Patientendaten aufnehmen "
+     "können.\nEs wurde nichts geändert. Geben Sie das Gewicht als Zahl mit Dezimalpunkt an (72.5) oder ein "
+     "leeres Argument \"\", wenn es nicht bekannt ist."},
+    {ids::kIdsUpdateBadPacemaker,
+     "-UpdateRecording: argument 9 (pacemaker) \"%s\" is no number the patient record can hold.\nNothing "
+     "was changed. Give 1 for a pacemaker, 0 or an empty argument \"\" for none.",
+     "-UpdateRecording: Argument 9 (Schrittmacher) \"%s\" ist keine Zahl, die die Patientendaten aufnehmen "
+     "können.\nEs wurde nichts geändert. Geben Sie 1 für einen Schrittmacher an, 0 oder ein leeres Argument "
+     "\"\" für keinen."},
     {ids::kIdsMenuFile, "&File", "&Datei"},
     {ids::kIdsMenuRecorder, "&Recorder", "&Rekorder"},
     {ids::kIdsMenuAnalysis, "&Analysis", "&Analyse"},

@@ -353,7 +353,7 @@ TEST_F(DispatcherTest, UpdateRecordingKeepsNamesAndCutsFields) {
   const fs::path qrs = MakeSyntheticRecording(folder / "00001", 2, {"Anna", "Demo", "1"});
   const fs::path result = root_ / "u.txt";
   // Same first and last name: saved in place. A long id is cut; pacemaker "2" is no pacemaker.
-  EXPECT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "ID-0123456789012345678901", "31.2.1960",
+  EXPECT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "ID-0123456789012345678901", "29.2.1960",
                  "1", "165.5", "58", "2", result.string()}),
             kExitDone);
   EXPECT_TRUE(fs::exists(qrs));
@@ -364,8 +364,7 @@ TEST_F(DispatcherTest, UpdateRecordingKeepsNamesAndCutsFields) {
   EXPECT_EQ(patient.patient_id, "ID-01234567890123456");
   EXPECT_EQ(patient.pacemaker, 0);
   EXPECT_DOUBLE_EQ(patient.height, 165.5);
-  // The 31st of February is no date: today instead.
-  EXPECT_EQ(patient.GetBirthDateText(), "05.03.2024");
+  EXPECT_EQ(patient.GetBirthDateText(), "29.02.1960");
   // The held file is released at the end.
   EXPECT_FALSE(Doc().IsFileHeld());
 }
@@ -1044,6 +1043,78 @@ TEST_F(DispatcherTest, UpdateRecordingRefusesAbsurdNumbers) {
   }
 }
 
+// A value the patient record cannot take (no date, no number, no sex code) is refused as a bad
+// command line, said in the chosen language with the argument and the value: the stored patient,
+// the birth date above all, stays as it was and no result file is written.
+TEST_F(DispatcherTest, UpdateRecordingRefusesValuesTheRecordCannotTakeAndSaysWhich) {
+  const fs::path qrs = MakeSyntheticRecording(Folder("rec") / "00001", 2, {"Anna", "Demo", "1"});
+  const fs::path result = root_ / "u.txt";
+  ASSERT_EQ(Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "1", "1.2.1951", "1", "170", "60", "0",
+                 result.string()}),
+            kExitDone);
+  ASSERT_EQ(ReadPatient(qrs).GetBirthDateText(), "01.02.1951");
+  fs::remove(result);
+  const std::vector<uint8_t> before = platform::ReadFileBytes(qrs);
+  struct Case {
+    const char* name;
+    size_t argument;  // from 1, the recording's path
+    const char* value;
+    const char* said_english;
+    const char* said_german;
+  };
+  constexpr Case kCases[] = {
+      {"the 31st of February", 5, "31.02.1951", "argument 5 (birth date) \"31.02.1951\" is no date",
+       "Argument 5 (Geburtsdatum) \"31.02.1951\" ist kein Datum"},
+      {"letters as birth date", 5, "abc", "argument 5 (birth date) \"abc\" is no date",
+       "Argument 5 (Geburtsdatum) \"abc\" ist kein Datum"},
+      {"a two-digit year", 5, "1.2.51", "argument 5 (birth date) \"1.2.51\" is no date", "\"1.2.51\""},
+      {"day and month alone", 5, "1.2", "(birth date) \"1.2\" is no date", "\"1.2\" ist kein Datum"},
+      {"letters as sex", 6, "w", "argument 6 (sex) \"w\" is no sex code", "Argument 6 (Geschlecht) \"w\""},
+      {"a sex code the record has not", 6, "3", "argument 6 (sex) \"3\" is no sex code", "\"3\""},
+      {"letters as height", 7, "abc", "argument 7 (height) \"abc\" is no number",
+       "Argument 7 (Größe) \"abc\" ist keine Zahl"},
+      {"a unit alone as weight", 8, "kg", "argument 8 (weight) \"kg\" is no number",
+       "Argument 8 (Gewicht) \"kg\" ist keine Zahl"},
+      {"a word as pacemaker", 9, "yes", "argument 9 (pacemaker) \"yes\" is no number",
+       "Argument 9 (Schrittmacher) \"yes\" ist keine Zahl"},
+  };
+  for (const int language : {0, 1}) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(c.name) + (language == 0 ? " (English)" : " (German)"));
+      Restart();
+      // After the restart: the program that ended wrote its own language back.
+      profile_.WriteInt("Language", "Language", language);
+      prompt_.ClearLog();
+      std::vector<std::string> args = {"-UpdateRecording", qrs.string(), "Hans", "Muster", "2",
+                                       "1.2.1951",         "2",          "180",  "80",     "0",
+                                       result.string()};
+      args[c.argument] = c.value;
+      EXPECT_EQ(Run(args), kExitCommandLineInvalid);
+      ASSERT_EQ(prompt_.Log().size(), 1u);
+      const std::string& said = prompt_.Log()[0].text;
+      EXPECT_NE(said.find(language == 0 ? c.said_english : c.said_german), std::string::npos) << said;
+      EXPECT_NE(said.find(language == 0 ? "Nothing was changed." : "Es wurde nichts geändert."),
+                std::string::npos)
+          << said;
+      EXPECT_EQ(platform::ReadFileBytes(qrs), before);
+      EXPECT_EQ(ReadPatient(qrs).GetBirthDateText(), "01.02.1951");
+      EXPECT_FALSE(fs::exists(result));
+    }
+  }
+  // What a caller passes where it knows no value: an empty argument, a unit after the number.
+  Restart();
+  profile_.WriteInt("Language", "Language", 0);
+  ASSERT_EQ(
+      Run({"-UpdateRecording", qrs.string(), "Anna", "Demo", "1", "", "", "", "72.4kg", "", result.string()}),
+      kExitDone);
+  const std::vector<std::string> fields = TabFields(ReadText(result));
+  ASSERT_GE(fields.size(), 9u);
+  EXPECT_EQ(fields[4], "");
+  EXPECT_EQ(fields[5], "0");
+  EXPECT_EQ(fields[7], "72");
+  EXPECT_DOUBLE_EQ(ReadPatient(qrs).weight, 72.4);
+}
+
 // A command line that cannot be run says on stderr which argument is wrong and why; the recording
 // stays as it is and no result file is written. An empty argument is a value like any other.
 TEST_F(DispatcherTest, ABadCommandLineNamesTheArgumentAndWhy) {
@@ -1074,7 +1145,7 @@ TEST_F(DispatcherTest, ABadCommandLineNamesTheArgumentAndWhy) {
       {"a height no record holds",
        {"Hans", "Muster", "2", "1.1.1950", "1", "1e300", "80", "0", result.string()},
        kExitCommandLineInvalid,
-       "zk470: -UpdateRecording: argument 7 (height) \"1e300\" is no number the patient record can hold\n"},
+       "-UpdateRecording: argument 7 (height) \"1e300\" is no number the patient record can hold.\n"},
       {"a pacemaker code no int holds",
        {"Hans", "Muster", "2", "1.1.1950", "1", "180", "80", "4294967297", result.string()},
        kExitCommandLineInvalid,
@@ -1085,9 +1156,12 @@ TEST_F(DispatcherTest, ABadCommandLineNamesTheArgumentAndWhy) {
     Restart();
     std::vector<std::string> args = {"-UpdateRecording", qrs.string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
+    prompt_.ClearLog();
     testing::internal::CaptureStderr();
     EXPECT_EQ(Run(args), c.code);
-    const std::string said = testing::internal::GetCapturedStderr();
+    // A line the parser refuses is said on stderr, a value the record cannot take as a message.
+    std::string said = testing::internal::GetCapturedStderr();
+    for (const auto& asked : prompt_.Log()) said += asked.text;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(platform::ReadFileBytes(qrs), before);
     EXPECT_FALSE(fs::exists(result));
