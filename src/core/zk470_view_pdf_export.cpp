@@ -175,12 +175,17 @@ void CZK470View::OnExportReportPdf() {
   FinishReportPdf(saved);
   if (!saved) return;
   // The PDF's window offers to delete the recording's files on its first paint; marking may have
-  // renamed it with them.
+  // renamed it with them. A recording that could not be marked is asked about again as it closes,
+  // and the report opens under the name that gives it.
   auto& fields = doc.GetViewFields().report_values;
   fields[CDocumentBrowserWnd::kDeleteOfferField] = 1;
   const TRawECGData* samples = doc.GetRawECGData();
   fields[CDocumentBrowserWnd::kSampleKindField] = samples != nullptr ? samples->GetReaderKind() : -1;
-  if (CZK470App* app = App()) (void)app->OpenDocumentFile(ReportPdfPath(doc.GetPathName()));
+  CZK470App* app = App();
+  if (app != nullptr && app->OpenDocumentFile(ReportPdfPath(doc.GetPathName()))) return;
+  // Not shown: no later view of another file may take up the offer.
+  fields[CDocumentBrowserWnd::kDeleteOfferField] = 0;
+  fields[CDocumentBrowserWnd::kSampleKindField] = -1;
 }
 
 bool CZK470View::CreateReportPdf() {

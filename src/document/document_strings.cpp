@@ -291,6 +291,11 @@ constexpr platform::TextRow kDocumentTexts[] = {
      "abgeschlossen: Suchen Sie die Aufzeichnung unter jenem Namen. Die Umbenennung wird abgeschlossen, "
      "wenn die Aufzeichnung geöffnet wird, während kein anderes Programm und kein anderer Arbeitsplatz sie "
      "benutzt."},
+    {strings::kNoSuchReport,
+     "There is no report %s. It may have been renamed, moved or deleted: choose the report by its present "
+     "name.",
+     "Es gibt keinen Bericht %s. Er wurde möglicherweise umbenannt, verschoben oder gelöscht: Wählen Sie den "
+     "Bericht unter seinem jetzigen Namen."},
     {strings::kRecordingTrailingBytes,
      "%s bytes follow the end of its data: the file has been lengthened or written over, for example by a "
      "copy or a program that went wrong, and what it holds cannot be trusted.",

@@ -99,6 +99,7 @@ inline constexpr int kCmpHeaderWayOut = 47876;         // "%s": the recording
 // A path that names no recording: "%s" the path; a renaming still pending, "%s" its other name.
 inline constexpr int kNoSuchRecording = 47853;
 inline constexpr int kNoSuchRecordingPending = 47854;
+inline constexpr int kNoSuchReport = 47857;            // "%s": the path
 inline constexpr int kRecordingTrailingBytes = 47855;  // "%s": how many bytes follow the data
 inline constexpr int kRecordingMixedVersions = 47856;  // "%s": the two records' versions
 // Lists of a ".QRS" that no save writes; "%s": the element's number, its position(s).

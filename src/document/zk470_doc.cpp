@@ -219,7 +219,10 @@ bool CZK470Doc::ResetToUntitled() {
 }
 
 bool CZK470Doc::FinalizeConditionsHold() const {
-  return recording_.pause_threshold >= 0 && (recording_number_.empty() || recording_number_[0] != 'V');
+  // A finalized recording is one whose report is done: without a report of it (none exported, or
+  // an export that failed) finalizing would mark it done with nothing to show for it.
+  return recording_.pause_threshold >= 0 && (recording_number_.empty() || recording_number_[0] != 'V') &&
+         !path_name_.empty() && ReportPdfOf(path_name_).has_value();
 }
 
 bool CZK470Doc::AskFinalize(const std::string& path_name) const {

@@ -415,6 +415,13 @@ std::optional<std::string> CZK470Doc::ReportPdfOf(const std::string& qrs_path) {
   return pdf;
 }
 
+bool CZK470Doc::IsReportOf(const std::string& pdf_path, const std::string& qrs_path) {
+  return qrs_path.size() >= 4 && document::LastThreeUpper(qrs_path) == "QRS" &&
+         pdf_path.size() == qrs_path.size() && document::LastThreeUpper(pdf_path) == "PDF" &&
+         std::string_view(pdf_path).substr(0, pdf_path.size() - 3) ==
+             std::string_view(qrs_path).substr(0, qrs_path.size() - 3);
+}
+
 std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
   if (path.size() < 4) return "-----";
   const std::string base = path.substr(0, path.size() - 4);
@@ -439,8 +446,21 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenDocument(const std::string& path, const Bu
   return OpenRecording(path, run_busy);
 }
 
-bool CZK470Doc::OpenPdf(const std::string& path) {
+bool CZK470Doc::OpenPdf(const std::string& requested) {
+  // A report that is not there is said, not shown as an empty page that offers its recording's files.
+  if (!document::ExistingFile(requested)) {
+    if (HasUserInterface())
+      ShowMessage(document::FormatText(document::DocString(document::strings::kNoSuchReport), requested),
+                  win::kMbIconExclamation);
+    return false;
+  }
+  // Closing the recording shown may finalize it, which renames its report with its files: the
+  // report opens under the name it has then.
+  const std::string recording = path_name_;
   DeleteContents();
+  std::string path = requested;
+  if (path_name_ != recording && IsReportOf(requested, recording))
+    path = document::ExistingFile(document::ReplaceLastThree(path_name_, "PDF")).value_or(requested);
   // Nothing of the recording stays: a later save must not write an empty document into its file.
   CloseRecordingFile(0);
   closed_ = 1;

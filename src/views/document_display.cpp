@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "dialogs/small_dlgs.h"
@@ -147,6 +149,12 @@ void CDocumentBrowserWnd::Draw(gfx::Canvas&, const gfx::Rect&) {
   auto& fields = doc->GetViewFields().report_values;
   if (fields[kDeleteOfferField] == 0) return;
   fields[kDeleteOfferField] = 0;
+  // A view of a file that is not there offers nothing to delete.
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(doc->GetDocumentPath(), missing)) {
+    fields[kSampleKindField] = -1;
+    return;
+  }
   // The dialog must not run inside the paint: it would paint over a half-drawn screen and let
   // further paints in while it waits.
   offer_ = DeleteOffer{doc->GetDocumentPath(), fields[kSampleKindField]};

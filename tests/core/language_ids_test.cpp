@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -171,7 +172,8 @@ TEST_P(LanguageIdsTest, ScreensReportAndMessagesFindEveryIdInTheirLanguage) {
   // A kind the recording does not hold: the search for the next event says so.
   Doc().GetNavigationFlags()[38] = 1;
   EXPECT_FALSE(Doc().GoToNextEvent());
-  // Closing asks whether the recording is finalized.
+  // Closing a recording that has its report asks whether it is finalized.
+  std::ofstream(ReportPdfPath(qrs_.string())) << "%PDF-1.4";
   prompt_.QueueAnswer(win::kIdNo);
   ASSERT_TRUE(win::ExecuteCommand(Frame(), cmd::kFileClose));
   Pump();

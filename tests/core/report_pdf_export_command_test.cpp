@@ -137,15 +137,17 @@ class ThreadPrompt : public win::ScriptedPrompt {
     if (std::this_thread::get_id() != ui_thread_) ++off_ui_thread;
     const int scripted = win::ScriptedPrompt::MessageBox(text, caption, style);
     if (text != question_) return scripted;
+    if (on_question_) on_question_();
     if (answer_ != kPressReturn) return answer_;
     const bool second = (style & win::kMbDefButton2) != 0;
     const unsigned buttons = style & 0xF;
     if (buttons == win::kMbYesNo || buttons == win::kMbYesNoCancel) return second ? win::kIdNo : win::kIdYes;
     return second ? win::kIdCancel : win::kIdOk;
   }
-  void Answer(std::string question, int answer) {
+  void Answer(std::string question, int answer, std::function<void()> on_question = {}) {
     question_ = std::move(question);
     answer_ = answer;
+    on_question_ = std::move(on_question);
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
@@ -159,6 +161,8 @@ class ThreadPrompt : public win::ScriptedPrompt {
   std::thread::id ui_thread_ = std::this_thread::get_id();
   std::string question_;
   int answer_ = kPressReturn;
+  // What happens meanwhile, before the question is answered.
+  std::function<void()> on_question_;
 };
 
 // A folder in which no file can be made or renamed, for the superuser too (immutable).
@@ -522,6 +526,80 @@ TEST_F(ReportPdfExportTest, AFailedExportTellsOnceAfterTheDialogAndLeavesTheReco
     EXPECT_EQ(Doc().GetRecordingNumber()[0], '-');
     EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNavigation);
   }
+}
+
+// A recording is finalized together with its report. Closing an analysed recording asks whether to
+// finalize it only once a report of it exists: after an export that failed there is none, so the
+// close asks nothing (a Yes there would rename it as done), every file keeps its name and no view
+// of a report opens.
+TEST_F(ReportPdfExportTest, AfterAFailedExportClosingAsksNothingAndRenamesNothing) {
+  struct Case {
+    const char* name;
+    bool throw_on_page;
+    bool folder_at_name;
+  };
+  constexpr Case kCases[] = {{"a page fails", true, false}, {"a folder at the report's name", false, true}};
+  const std::string finalize = platform::LoadString(document::strings::kFinalizeQuestion);
+  const std::string asks_finalize = finalize.substr(0, finalize.find("%s"));
+  ASSERT_FALSE(asks_finalize.empty());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = Folder(c.name);
+    const fs::path qrs = MakeAnalysedRecording(folder / "00001", 2, 2, {"Jürgen", "Müßig", "4711"});
+    ASSERT_TRUE(app_->OpenDocumentFile(qrs.string()));
+    Pump();
+    ASSERT_EQ(Doc().GetPathName(), qrs.string());
+    if (c.folder_at_name) fs::create_directory(ReportPdfPath(qrs.string()));
+    const std::vector<std::string> before = Listing(folder);
+    log_ = {};
+    log_.throw_on_page = c.throw_on_page;
+    delete_offers_ = 0;
+    prompt_.ClearLog();
+    // Whoever is asked to finalize says Yes.
+    prompt_.Answer(document::FormatText(finalize, "00001"), win::kIdYes);
+    ASSERT_TRUE(Export());
+    Pump();
+    ASSERT_FALSE(prompt_.Messages().empty());
+    EXPECT_TRUE(prompt_.Messages().back().starts_with("The report could not be written as a PDF file"))
+        << prompt_.Messages().back();
+    ASSERT_TRUE(win::ExecuteCommand(Frame(), cmd::kFileClose));
+    Pump();
+    for (const std::string& message : prompt_.Messages())
+      EXPECT_FALSE(message.starts_with(asks_finalize)) << message;
+    EXPECT_EQ(Listing(folder), before);
+    EXPECT_EQ(delete_offers_, 0);
+    EXPECT_TRUE(Doc().GetPathName().empty());
+    EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kNone);
+  }
+}
+
+// The report is written but the recording cannot take its finalized name (another file holds it):
+// showing the report closes the recording, which now has a report and so is asked about again.
+// Should the Yes rename it this time, the report is shown under its new name: never a view of the
+// name that is gone, offering to delete what it cannot show.
+TEST_F(ReportPdfExportTest, AReportRenamedAsTheRecordingClosesIsShownUnderItsNewName) {
+  const fs::path folder = Folder("taken");
+  const fs::path qrs = MakeAnalysedRecording(folder / "00001", 2, 2, {"Jürgen", "Müßig", "4711"});
+  const fs::path in_the_way = folder / "00001 V----.QRS";
+  std::ofstream(in_the_way) << "another recording";
+  ASSERT_TRUE(app_->OpenDocumentFile(qrs.string()));
+  Pump();
+  const std::string finalize = platform::LoadString(document::strings::kFinalizeQuestion);
+  int asked = 0;
+  prompt_.Answer(document::FormatText(finalize, "00001"), win::kIdYes, [&] {
+    ++asked;
+    fs::remove(in_the_way);
+  });
+  ASSERT_TRUE(Export());
+  Pump();
+  EXPECT_EQ(asked, 1);
+  const fs::path renamed = folder / "00001 V----.PDF";
+  EXPECT_TRUE(fs::exists(folder / "00001 V----.QRS"));
+  EXPECT_FALSE(fs::exists(ReportPdfPath(qrs.string())));
+  EXPECT_EQ(Doc().GetPathName(), renamed.string());
+  EXPECT_EQ(Doc().GetDisplayMode(), DisplayMode::kPdf);
+  EXPECT_EQ(PageCount(ReadAll(renamed)), 3);
+  EXPECT_EQ(delete_offers_, 1);
 }
 
 // Something other than a file under the PDF's name: the file and the reason are said at once, in the

@@ -77,8 +77,8 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
     std::function<void()> save;
   };
   const fs::path other = MakeSyntheticRecording(Folder("other") / "00009", 2);
-  // Yes to the save question; No to the finalize question that closing an analysed recording
-  // asks, so that the file keeps its name.
+  // Yes to the save question. The recording has no report, so closing it asks nothing about
+  // finalizing it and the file keeps its name.
   const auto answer = [this](std::initializer_list<int> answers) {
     for (int a : answers) prompt_.QueueAnswer(a);
   };
@@ -86,17 +86,17 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
       {"File Save", [this] { (void)win::ExecuteCommand(Frame(), cmd::kFileSave); }},
       {"File Close, Yes",
        [&] {
-         answer({win::kIdYes, win::kIdNo});
+         answer({win::kIdYes});
          (void)win::ExecuteCommand(Frame(), cmd::kFileClose);
        }},
       {"another recording opened, Yes",
        [&] {
-         answer({win::kIdYes, win::kIdNo});
+         answer({win::kIdYes});
          (void)views::Session().OpenDocumentFile(other.string());
        }},
       {"a tool that empties the document, Yes",
        [&] {
-         answer({win::kIdYes, win::kIdNo});
+         answer({win::kIdYes});
          (void)tools::ResetDocument(Doc());
        }},
       {"the recording mailed",
@@ -106,7 +106,7 @@ TEST_F(SavePathsTest, EverySaveWritesTheRelabelsTheAnalysisCarriedOut) {
        }},
       {"the main window closed, Yes",
        [&] {
-         answer({win::kIdNo, win::kIdYes});
+         answer({win::kIdYes});
          Frame().SendMessage(win::kWmClose, 0, 0);
        }},
   };

@@ -377,6 +377,17 @@ TEST_F(DocumentFile, OtherExtensionsAndPdf) {
   EXPECT_FALSE(doc_->OnOpenDocument(Base("letter.TXT")));
   EXPECT_EQ(doc_->GetPathName(), qrs);
 
+  // A report that is not there is said, and the recording stays open.
+  prompt_.ClearLog();
+  EXPECT_FALSE(doc_->OnOpenDocument(Base("report.pdf")));
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("There is no report " + Base("report.pdf")), std::string::npos)
+      << Messages()[0];
+  EXPECT_EQ(doc_->GetPathName(), qrs);
+  EXPECT_TRUE(doc_->IsFileHeld());
+  EXPECT_TRUE(view_.hints.empty());
+
+  WriteBytes(Base("report.pdf"), {'%', 'P', 'D', 'F'});
   ASSERT_TRUE(doc_->OnOpenDocument(Base("report.pdf")));
   EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kPdf);
   EXPECT_EQ(doc_->GetPathName(), Base("report.pdf"));
@@ -563,6 +574,8 @@ TEST_F(DocumentFile, FinalizingRenamesEveryCompanionFileAndTheRecentEntryFollows
   WriteBytes(base + ".ANO", {6});
   WriteBytes(base + ".152", {7});
   WriteBytes(base + "1.ANO", {8});
+  // Its report: only a recording that has one is offered to be finalized.
+  WriteBytes(base + ".PDF", {'%', 'P', 'D', 'F'});
   ASSERT_TRUE(doc_->OnOpenDocument(qrs));
   EXPECT_EQ(doc_->GetVoiceFileFlag(), 1);
 
@@ -570,7 +583,7 @@ TEST_F(DocumentFile, FinalizingRenamesEveryCompanionFileAndTheRecentEntryFollows
   ASSERT_TRUE(doc_->CanCloseFrame());
 
   const std::string renamed = Base("Anna Meier V123-");
-  for (const char* extension : {".QRS", ".CMP", ".PID", ".VQN", ".BAK", ".ANO", ".152"}) {
+  for (const char* extension : {".QRS", ".CMP", ".PID", ".VQN", ".BAK", ".ANO", ".152", ".PDF"}) {
     EXPECT_TRUE(std::filesystem::exists(renamed + extension)) << extension;
     EXPECT_FALSE(std::filesystem::exists(base + extension)) << extension;
   }
@@ -622,6 +635,9 @@ TEST_F(DocumentFile, OpeningAnotherRecordingOffersToFinalizeTheOneShown) {
   analysed.pause_threshold = 2;
   const std::string first = WriteRecording(clock_, Base("Anna Meier 0007-"), analysed);
   const std::string second = WriteRecording(clock_, Base("Otto Kern 0008-"), analysed);
+  // Both have their reports, so that each could be asked about.
+  WriteBytes(Base("Anna Meier 0007-.PDF"), {'%', 'P', 'D', 'F'});
+  WriteBytes(Base("Otto Kern 0008-.PDF"), {'%', 'P', 'D', 'F'});
   ASSERT_TRUE(doc_->OnOpenDocument(first));
   prompt_.ClearLog();
 
@@ -631,6 +647,7 @@ TEST_F(DocumentFile, OpeningAnotherRecordingOffersToFinalizeTheOneShown) {
   EXPECT_NE(prompt_.Log()[0].text.find("Anna Meier 0007-"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(Base("Anna Meier V007-.QRS")));
   EXPECT_TRUE(std::filesystem::exists(Base("Anna Meier V007-.CMP")));
+  EXPECT_TRUE(std::filesystem::exists(Base("Anna Meier V007-.PDF")));
   EXPECT_EQ(doc_->GetPathName(), second);
   EXPECT_EQ(doc_->GetRawECGData()->GetFileName(), Base("Otto Kern 0008-.CMP"));
 
@@ -662,18 +679,22 @@ TEST_F(DocumentFile, NoFinalizeQuestionWhenItDoesNotApply) {
     const char* base;
     bool batch;
     bool automation;
+    bool report;  // a PDF of it beside it
   };
   const Case cases[] = {
-      {"never analysed", -1, "Anna 0123-", false, false},
-      {"already finalized", 1, "Anna V123-", false, false},
-      {"batch running", 1, "Anna 0124-", true, false},
-      {"automation command", 1, "Anna 0125-", false, true},
+      {"never analysed", -1, "Anna 0123-", false, false, true},
+      {"already finalized", 1, "Anna V123-", false, false, true},
+      {"batch running", 1, "Anna 0124-", true, false, true},
+      {"automation command", 1, "Anna 0125-", false, true, true},
+      // Never exported, or an export that failed: nothing would show it done.
+      {"no report", 1, "Anna 0126-", false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingContent content = Content();
     content.pause_threshold = c.pause_threshold;
     const std::string qrs = WriteRecording(clock_, Base(c.base), content);
+    if (c.report) WriteBytes(Base(c.base) + ".PDF", {'%', 'P', 'D', 'F'});
     host_.batch_running = false;
     host_.automation_complete = false;
     ASSERT_TRUE(doc_->OnOpenDocument(qrs));
@@ -684,6 +705,30 @@ TEST_F(DocumentFile, NoFinalizeQuestionWhenItDoesNotApply) {
     EXPECT_TRUE(prompt_.Log().empty());
     EXPECT_TRUE(std::filesystem::exists(qrs));
   }
+}
+
+// The report of the recording shown, opened: closing the recording first offers to finalize it,
+// which renames the report with it, and the report opens under its new name, never as a view of
+// the name that is gone.
+TEST_F(DocumentFile, ItsReportOpensUnderTheNameTheFinalizingCloseGaveIt) {
+  RecordingContent analysed = Content();
+  analysed.pause_threshold = 2;
+  const std::string qrs = WriteRecording(clock_, Base("Anna Meier 0009-"), analysed);
+  const std::string pdf = Base("Anna Meier 0009-.PDF");
+  WriteBytes(pdf, {'%', 'P', 'D', 'F'});
+  ASSERT_TRUE(doc_->OnOpenDocument(qrs));
+  prompt_.ClearLog();
+
+  prompt_.QueueAnswer(win::kIdYes);
+  ASSERT_TRUE(doc_->OnOpenDocument(pdf));
+  ASSERT_EQ(prompt_.Log().size(), 1u);
+  EXPECT_NE(prompt_.Log()[0].text.find("Anna Meier 0009-"), std::string::npos);
+  const std::string renamed = Base("Anna Meier V009-.PDF");
+  EXPECT_TRUE(std::filesystem::exists(renamed));
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_EQ(doc_->GetPathName(), renamed);
+  EXPECT_EQ(doc_->GetDocumentPath(), renamed);
+  EXPECT_EQ(doc_->GetDisplayMode(), DisplayMode::kPdf);
 }
 
 TEST_F(DocumentFile, RenameByPatientMovesEveryFileAndSaves) {
