@@ -86,5 +86,34 @@ TEST(AutomationCaller, UpdateRecordingFromTheCallersFolderInAGermanSession) {
   EXPECT_FALSE(fs::exists(home.DataDirectory() / "update.txt"));
 }
 
+// The tester's German program: a birth date that is no date once became today, which the record
+// shows as none, and the command ended as done. It is refused now, said on stderr in the session's
+// language with the argument and the value, and the stored birth date stays.
+TEST(AutomationCaller, ABirthDateThatIsNoDateIsRefusedAndTheStoredOneStays) {
+  ProgramHome home;
+  home.SetEnv("LC_ALL", std::nullopt);
+  home.SetEnv("LANG", "de_DE.UTF-8");
+  const fs::path qrs = MakeSyntheticRecording(home.Folder("rec") / "00017", 2, {"Eva", "Berg", "55"});
+  const fs::path result = home.Root() / "update.txt";
+  platform::ProcessResult run = RunProgram({"-UpdateRecording", qrs.string(), "Eva", "Berg", "55", "1.2.1951",
+                                            "1", "170", "60", "0", result.string()});
+  ASSERT_EQ(run.exit_code, kExitDone) << run.err;
+  ASSERT_EQ(ReadPatient(qrs).GetBirthDateText(), "01.02.1951");
+  fs::remove(result);
+  const std::vector<uint8_t> before = platform::ReadFileBytes(qrs);
+  for (const char* birth : {"31.02.1951", "abc"}) {
+    SCOPED_TRACE(birth);
+    run = RunProgram({"-UpdateRecording", qrs.string(), "Eva", "Berg", "55", birth, "1", "170", "60", "0",
+                      result.string()});
+    EXPECT_EQ(run.exit_code, kExitCommandLineInvalid) << run.err;
+    EXPECT_NE(run.err.find("Argument 5 (Geburtsdatum) \"" + std::string(birth) + "\" ist kein Datum"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(platform::ReadFileBytes(qrs), before);
+    EXPECT_EQ(ReadPatient(qrs).GetBirthDateText(), "01.02.1951");
+    EXPECT_FALSE(fs::exists(result));
+  }
+}
+
 }  // namespace
 }  // namespace apptest

@@ -682,6 +682,8 @@ TEST_F(UserInputTest, AFileHandedOverDuringAQuestionOpensOnceItIsAnswered) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(10, "00008"));
   const std::optional<ScreenWindow> frame = FrameAlone();
   ASSERT_TRUE(frame) << "no frame on the screen";
+  // Its report, so that closing it asks whether it is finalized.
+  std::ofstream(home_.DataDirectory() / "00008.PDF") << "%PDF-1.4\n";
   const std::filesystem::path qrs =
       coretest::MakeAnalysedRecording(home_.DataDirectory() / "00007", 10, 2, {"Eva", "Berg", "55"});
   ASSERT_TRUE(Xdotool({"key", "ctrl+o"}));
