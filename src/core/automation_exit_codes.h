@@ -33,7 +33,9 @@ struct AutomationExitCode {
 inline constexpr std::array<AutomationExitCode, 18> kAutomationExitCodes = {{
     {kExitDone, "read-out, new-recording commands, DeleteRecording", "done"},
     {kExitOtherInstanceRunning, "dispatcher", "another instance of the program was already running"},
-    {kExitCommandLineInvalid, "dispatcher", "the command line did not parse cleanly"},
+    {kExitCommandLineInvalid, "dispatcher, UpdateRecording",
+     "the command line did not parse cleanly, or holds a value the patient record cannot take; nothing "
+     "was changed"},
     {kExitNoRecordingRead, "new-recording operation, recorder read-out",
      "no recording was read from the recorder"},
     {kExitReadOutCancelled, "recorder read-out", "the read-out was cancelled"},
