@@ -271,8 +271,6 @@ class CZK470Doc {
   // older than its sample file. A report left by a deleted recording of the name predates the
   // samples of the one there now. nullopt when there is none.
   static std::optional<std::string> ReportPdfOf(const std::string& qrs_path);
-  // Whether pdf_path names the report beside the recording qrs_path (its name, ".PDF" in any case).
-  static bool IsReportOf(const std::string& pdf_path, const std::string& qrs_path);
   // Reads a recording file's patient record, recording record, beat list and event list into the
   // given objects, as opening it would; the document and the channel sets of the context stay as
   // they were. IoError (FormatError with the member and offset) when it cannot be read whole.

@@ -415,13 +415,6 @@ std::optional<std::string> CZK470Doc::ReportPdfOf(const std::string& qrs_path) {
   return pdf;
 }
 
-bool CZK470Doc::IsReportOf(const std::string& pdf_path, const std::string& qrs_path) {
-  return qrs_path.size() >= 4 && document::LastThreeUpper(qrs_path) == "QRS" &&
-         pdf_path.size() == qrs_path.size() && document::LastThreeUpper(pdf_path) == "PDF" &&
-         std::string_view(pdf_path).substr(0, pdf_path.size() - 3) ==
-             std::string_view(qrs_path).substr(0, qrs_path.size() - 3);
-}
-
 std::string CZK470Doc::RecordingNumberFromPath(const std::string& path) {
   if (path.size() < 4) return "-----";
   const std::string base = path.substr(0, path.size() - 4);
@@ -445,6 +438,18 @@ CZK470Doc::OpenOutcome CZK470Doc::OpenDocument(const std::string& path, const Bu
   }
   return OpenRecording(path, run_busy);
 }
+
+namespace {
+
+// Whether pdf_path names the report beside the recording qrs_path (its name, ".PDF" in any case).
+bool IsReportOf(const std::string& pdf_path, const std::string& qrs_path) {
+  return qrs_path.size() >= 4 && document::LastThreeUpper(qrs_path) == "QRS" &&
+         pdf_path.size() == qrs_path.size() && document::LastThreeUpper(pdf_path) == "PDF" &&
+         std::string_view(pdf_path).substr(0, pdf_path.size() - 3) ==
+             std::string_view(qrs_path).substr(0, qrs_path.size() - 3);
+}
+
+}  // namespace
 
 bool CZK470Doc::OpenPdf(const std::string& requested) {
   // A report that is not there is said, not shown as an empty page that offers its recording's files.
