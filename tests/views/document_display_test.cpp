@@ -314,6 +314,21 @@ TEST_F(DocumentBrowser, NoOrNoOfferKeepsEveryFile) {
   }
 }
 
+// The report gone from its name before the first paint (renamed with its recording as that was
+// finalized on the way, or removed): the view shows nothing, so it offers nothing to delete, even
+// to a user who would say Yes.
+TEST_F(DocumentBrowser, AReportGoneBeforeItsFirstPaintOffersNothing) {
+  OpenExportedPdf(1, 0);
+  fs::remove(pdf_);
+  ShowBrowser();
+  win::Windows().RunPending();
+  EXPECT_EQ(asked_, 0);
+  EXPECT_TRUE(prompt_.Log().empty());
+  EXPECT_EQ(Remaining().size(), 6u) << "the recording's files stay";
+  EXPECT_TRUE(removed_recent_.empty());
+  EXPECT_EQ(doc_->GetViewFields().report_values[CDocumentBrowserWnd::kDeleteOfferField], 0);
+}
+
 // A delete that cannot take every file of the recording takes none and says why, and the
 // recording keeps its recent entry: a second sample file whose name differs only in case (which
 // is the recording's cannot be told), or a file the system refuses to remove.
