@@ -130,11 +130,21 @@ void TPrintBarChart::DrawHourLabels(gfx::Canvas& dc) {
       TextBox(dc, formatter.FormatHourLabel(hour_ms, 4), bar.left - 300, bar.right + 300, row_top,
               row_top + kLabelRow, kCentredText);
     }
-    if (long_span_) {
-      row_top += kLabelRow;
-      TextBox(dc, doc->GetDayLabel(static_cast<int>(i) / 24 + 1), bar.left - 300, bar.right + 300, row_top,
-              row_top + kLabelRow, kCentredText);
-    }
+  }
+  if (long_span_) DrawDayLabels(dc, FrameBottom() + (am_pm_ ? 2 : 1) * kLabelRow);
+}
+
+// A day's label stands once, from the bar its day begins with to the next day's first bar: under
+// every labelled hour the bars of several hours would carry it over each other. A day too short
+// for its label (the last hours of a recording) goes without one.
+void TPrintBarChart::DrawDayLabels(gfx::Canvas& dc, int row_top) {
+  const CZK470Doc* doc = Document();
+  for (size_t first = 0; first < bars_.size(); first += 24) {
+    const int left = bars_[first].left;
+    const int right = first + 24 < bars_.size() ? bars_[first + 24].left : right_;
+    const std::string label = doc->GetDayLabel(static_cast<int>(first / 24) + 1);
+    if (dc.GetTextExtent(label).cx > HimetricToTwips(right - left)) continue;
+    TextBox(dc, label, left, right, row_top, row_top + kLabelRow, kLeftText);
   }
 }
 

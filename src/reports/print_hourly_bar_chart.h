@@ -44,6 +44,7 @@ class TPrintBarChart : public TPrinter {
  private:
   void DrawScale(gfx::Canvas& dc);
   void DrawHourLabels(gfx::Canvas& dc);
+  void DrawDayLabels(gfx::Canvas& dc, int row_top);
 
   int label_every_second_ = 0;
   int bottom_margin_ = 500;

@@ -516,7 +516,57 @@ TEST_F(EventChartTest, MultiDayChartsHaveANarrowBarAnHourAndDayLabels) {
   EXPECT_TRUE(HasText(dc, "12"));
   EXPECT_FALSE(HasText(dc, "9"));
   EXPECT_TRUE(HasText(dc, doc_->GetDayLabel(1)));
-  EXPECT_TRUE(HasText(dc, doc_->GetDayLabel(3)));
+  EXPECT_TRUE(HasText(dc, doc_->GetDayLabel(2)));
+  // The third day's two hours have no room for its label.
+  EXPECT_FALSE(HasText(dc, doc_->GetDayLabel(3)));
+}
+
+// The page of eighteen charts of a recording of two days and more: each day's label stands once
+// under each chart, from the bar its day begins with, and no text of the page lies over another.
+TEST_F(EventChartTest, DayLabelsOfLongRecordingsStandOnceAndOverlapNothing) {
+  struct Case {
+    const char* name;
+    int hours;
+    std::vector<int> labelled_days;
+  };
+  const Case kCases[] = {{"two days", 48, {1, 2}}, {"three days", 72, {1, 2, 3}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Open(c.hours);
+    TPrintEventChart page(0, doc_.get(), values_.get());
+    page.SetCommand(TPrintEventChart::kOwnCommand);
+    ASSERT_EQ(page.GetPageCount(info_), 1);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    page.PrintPage(dc, info_, 1);
+
+    const std::vector<gfx::rec::Text> texts = SummaryTextsOf(dc);
+    for (int day = 1; day <= 3; ++day) {
+      const bool labelled = std::ranges::find(c.labelled_days, day) != c.labelled_days.end();
+      const auto count = std::ranges::count_if(
+          texts, [&](const gfx::rec::Text& t) { return t.text == doc_->GetDayLabel(day); });
+      EXPECT_EQ(count, labelled ? 18 : 0) << day;
+    }
+    // Under the first chart the second day's label begins at the first bar of the day, the 25th.
+    TPrintHourlyBarChart chart(doc_.get(), values_.get(), kClassVES, 0, 0, TPrintEventChart::kChartWidth,
+                               3500, 0, 1);
+    const int day_two = chart.Bars()[24].left;
+    const int left = TPrinter::HimetricToTwips(day_two) + g_probe->GetLeftMarginTwips();
+    EXPECT_TRUE(std::ranges::any_of(texts, [&](const gfx::rec::Text& t) {
+      return t.text == doc_->GetDayLabel(2) && t.draw_rect.left == left;
+    }));
+
+    // Texts of one row of boxes (the hours, the days) stand apart.
+    for (size_t a = 0; a < texts.size(); ++a) {
+      for (size_t b = a + 1; b < texts.size(); ++b) {
+        if (texts[a].draw_rect.top != texts[b].draw_rect.top) continue;
+        const gfx::Rect one = texts[a].bounds.Normalized();
+        const gfx::Rect two = texts[b].bounds.Normalized();
+        EXPECT_TRUE(one.right <= two.left || two.right <= one.left)
+            << "\"" << texts[a].text << "\" over \"" << texts[b].text << "\"";
+      }
+    }
+  }
 }
 
 TEST_F(EventChartTest, ScaleMaximumStepAndDottedLinesFollowTheLargestCount) {
