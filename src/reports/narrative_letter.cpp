@@ -35,6 +35,7 @@
 #include "platform/locale.h"
 #include "platform/resources.h"
 #include "reports/narrative_test_data.h"
+#include "reports/printer_base.h"
 #include "reports/report_resources.h"
 #include "reports/reports_context.h"
 #include "reports/richtext/rich_edit2_ctrl.h"
@@ -188,6 +189,9 @@ enum LetterText : int {
   kBradycardiaOnly,
   kOnlyVt,
   kOnlySvt,
+  kMarkersByPatientPerson,
+  kMedicationIntroPerson,
+  kSharePercent,
 };
 
 // The letter's texts. A letter is written in the language of its recording, whatever language the
@@ -291,7 +295,7 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kNoAbsArrhythmiaAnalysis, "No analysis of absolute arrhythmia has been performed.",
      "In dieser Aufnahme wurde nicht nach abs. Arrhythmien gesucht."},
     {kAbsArrhythmiaSentence, "There %s %s of (>%s%%) absolute arrhythmia detected.",
-     "Es %s %s von (>%s%%) absoluter Arrhythmie entdeckt."},
+     "Es %s %s von (>%s\u00a0%%) absoluter Arrhythmie entdeckt."},
     {kNoAbsArrhythmia, "There were no absolute arrhythmias detected.",
      "Es wurden keine absoluten Arrhythmien gefunden."},
     // German names the hour the most episodes fell in, English its middle.
@@ -361,7 +365,7 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kSingleSves, "It was a single SVES.", "Es handelte sich um eine einzelne SVES."},
     {kStOneEpisode, "One ST depression episode (>%2$s mm) was detected in channel %1$d.",
      "In Kanal %d wurde eine ST-Senkung (>%s mm) detektiert."},
-    {kShareBelow, "< %s%%", "< %s%%"},
+    {kShareBelow, "< %s%%", "< %s\u00a0%%"},
     // One episode is described as such; "the longest" needs two.
     {kTachycardiaOnly, ". The tachycardia episode lasted %1$s and occurred on %2$s at %3$s.",
      ". Die Tachykardie-Episode dauerte %s und trat am %s um %s h auf."},
@@ -373,6 +377,13 @@ constexpr platform::TextRow kLetterTexts[] = {
     {kOnlySvt, "The SV tachycardia episode lasted %1$s with a rate of %2$d BPM and occurred on %3$s at %4$s.",
      "Die SV-Tachykardie-Episode dauerte %s mit einer Herzfrequenz von %d Schlägen pro Minute und trat am %s "
      "um %s h auf."},
+    // Without a sex German keeps to the person of the patient's paragraph.
+    {kMarkersByPatientPerson, "The patient initiated %s during the test.",
+     "Die Person löste während des Tests %s aus."},
+    {kMedicationIntroPerson,
+     "The patient is taking the following medications: ", "Die Person nimmt folgende Medikamente: "},
+    // German sets the percent sign apart from its number, English does not.
+    {kSharePercent, "%s%%", "%s\u00a0%%"},
 };
 
 // The rows stand in the order of their ids, so that an id finds its row by position.
@@ -550,6 +561,12 @@ LetterPaper DefaultLetterPaper(bool for_pdf) {
 
 // The rows that differ by sex follow each other: unknown (any other code), female (1), male (2).
 int SexRow(int sex) { return sex == 1 || sex == 2 ? sex : 0; }
+
+// The text of a sentence that names the patient: a woman, a man, or the person of no sex entered.
+int BySex(int sex, int person, int woman, int man) {
+  const int row = SexRow(sex);
+  return row == 1 ? woman : (row == 2 ? man : person);
+}
 
 void RemoveKeywords(CRichEdit2Ctrl& ctrl, std::span<const std::string_view> keywords) {
   for (const std::string_view keyword : keywords) CNarrativeLetter::ReplaceKeyword(ctrl, keyword, "");
@@ -761,8 +778,10 @@ NarrativeInputs CNarrativeLetter::GatherFromDocument(bool letter_form) {
     in.birth_date = document::kNullDateTime;
   in.sex = patient.sex;
   in.age = document::EnteredAgeText(patient, recording.start_date, doc.GetClock());
-  in.height = patient.GetHeightText(0);
-  in.weight = patient.GetWeightText(0);
+  // As the page header writes them: a weight of 58.5 kg is not 58.
+  const TNumberFormatter::Separators separators = TNumberFormatter::ForLanguage(in.german);
+  in.height = TPrinter::MeasureText(patient.height, separators);
+  in.weight = TPrinter::MeasureText(patient.weight, separators);
   in.height_unit = doc.GetUnitLabelA();
   in.weight_unit = doc.GetUnitLabelB();
   in.pacemaker = patient.pacemaker;
@@ -1048,7 +1067,7 @@ std::string CNarrativeLetter::EventTime(const NarrativeInputs& in, long long sec
 std::string CNarrativeLetter::Share(const NarrativeInputs& in, int n) const {
   const double percent = static_cast<double>(n) / std::max(1, in.beats) * 100.0;
   if (n > 0 && percent < 0.05) return Fmt(Text(kShareBelow), OneDecimal(0.1).c_str());
-  return OneDecimal(percent) + "%";
+  return Fmt(Text(kSharePercent), OneDecimal(percent).c_str());
 }
 
 // The middle of hour `hour` of the recording, or of the part of it that was recorded when the
@@ -1160,7 +1179,7 @@ void CNarrativeLetter::FillMedication(CRichEdit2Ctrl& ctrl, const NarrativeInput
     return;
   }
   ReplaceKeyword(ctrl, "ZK470MEDICATION", Text(kMedicationHeading));
-  std::string text = Text(in.sex == 1 ? kMedicationIntroWoman : kMedicationIntro);
+  std::string text = Text(BySex(in.sex, kMedicationIntroPerson, kMedicationIntroWoman, kMedicationIntro));
   std::array<std::string, kMaxLines> lines;
   const int count = SplitLines(in.medication, lines);
   // The first line always, the others where they say something, as one list.
@@ -1213,7 +1232,7 @@ void CNarrativeLetter::FillOverview(CRichEdit2Ctrl& ctrl, const NarrativeInputs&
 void CNarrativeLetter::FillMarkers(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
   const int p = in.pauses;
   ReplaceKeyword(ctrl, "ZK470EVTMARKER",
-                 Fmt(Text(in.sex == 1 ? kMarkersByPatientWoman : kMarkersByPatient),
+                 Fmt(Text(BySex(in.sex, kMarkersByPatientPerson, kMarkersByPatientWoman, kMarkersByPatient)),
                      CountedNoun(in.markers, kMarkerOne).c_str()));
   // The limits 1.0 to 4.0 s in half seconds; an index outside the settings' range has no limit to name.
   const std::string limit = in.pause_limit_index >= 0 && in.pause_limit_index < 7
@@ -1414,7 +1433,8 @@ void CNarrativeLetter::FillSt(CRichEdit2Ctrl& ctrl, const NarrativeInputs& in) {
       continue;
     }
     ReplaceKeyword(ctrl, max_keyword,
-                   Fmt(Text(kStMaxDepression), OneDecimal(ch.max_depth_mm).c_str(),
+                   // A depression is told by its depth: a minus would say it twice.
+                   Fmt(Text(kStMaxDepression), OneDecimal(std::fabs(ch.max_depth_mm)).c_str(),
                        EventDate(in, ch.max_at_s).c_str(), EventTime(in, ch.max_at_s).c_str()));
   }
 }

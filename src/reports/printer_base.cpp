@@ -222,6 +222,13 @@ const std::string& TPrinter::FixedToText(double value, int decimals) {
   return fixed_text_;
 }
 
+std::string TPrinter::MeasureText(double value, TNumberFormatter::Separators separators) {
+  if (value == 0.0) return {};
+  std::string text = TPatientData::FormatNumber(value, 5);
+  text.erase(text.size() >= 4 ? text.size() - 4 : 0);
+  return TNumberFormatter::WithDecimalMark(std::move(text), separators);
+}
+
 void TPrinter::CleanText(std::string& text) {
   if (!text.empty() && text.front() == '\'' && CharacterCount(text) < 4) {
     text.clear();
@@ -366,9 +373,7 @@ void TPrinter::HeaderValues(gfx::Canvas& dc) {
   const int units = doc_->GetSettings().Int(SettingKey::kUnits);
   const auto measure = [&](double value, int metric_unit, int imperial_unit) -> std::string {
     if (value == 0.0) return "-";
-    std::string text = TPatientData::FormatNumber(value, 5);
-    text.erase(text.size() >= 4 ? text.size() - 4 : 0);
-    text = TNumberFormatter::WithDecimalMark(std::move(text), TNumberFormatter::ForCurrentLanguage());
+    const std::string text = MeasureText(value, TNumberFormatter::ForCurrentLanguage());
     if (units == 0) return text + " " + platform::LoadString(metric_unit);
     if (units == 1) return text + " " + platform::LoadString(imperial_unit);
     return text;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/number_formatter.h"
 #include "gfx/canvas.h"
 #include "gfx/drawing_types.h"
 #include "platform/ids.h"
@@ -136,6 +137,9 @@ class TPrinter {
   // A text of fewer than four characters that starts with an apostrophe becomes empty; any other
   // is cut before the first character 1 or 19.
   static void CleanText(std::string& text);
+  // A patient's weight or height as the page header and the letter write it: one decimal, without
+  // a leading zero ("58,5", ",5" in German); empty for 0, a value nobody entered.
+  static std::string MeasureText(double value, TNumberFormatter::Separators separators);
   static int HimetricToTwips(int value);
   // Selects the canvas font made smaller in 5 % steps, down to 65 %, until text fits room (or the
   // smallest); returns the font selected before, for the caller to select back.

@@ -123,6 +123,32 @@ TEST_F(NarrativeLetterDocumentTest, BirthDateNeverEnteredGivesNeitherAgeNorDate)
   }
 }
 
+// The letter gives the patient's weight and height as the page header does, with their decimal, in
+// the letter's language.
+TEST_F(NarrativeLetterDocumentTest, WeightAndHeightKeepTheirDecimalAsOnThePageHeader) {
+  struct Case {
+    const char* name;
+    int language;
+    double weight;
+    double height;
+    const char* sentence;
+  };
+  const Case kCases[] = {
+      {"en", 0, 58.5, 172.0, "The patient is 172.0\u00a0cm tall and weighs 58.5\u00a0kg."},
+      {"de", 1, 58.5, 172.0, "Er ist 172,0\u00a0cm groß und wiegt 58,5\u00a0kg."},
+      {"whole kilograms (de)", 1, 72.0, 172.4, "Er ist 172,4\u00a0cm groß und wiegt 72,0\u00a0kg."},
+      {"none entered (de)", 1, 0.0, 0.0, "Er ist --\u00a0cm groß und wiegt --\u00a0kg."},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetSettings().SetInt(SettingKey::kLanguage, c.language);
+    doc_->GetPatientData().weight = c.weight;
+    doc_->GetPatientData().height = c.height;
+    const std::string paragraph = Find(MakeText(1), c.language == 1 ? "groß und wiegt" : "tall and weighs");
+    EXPECT_NE(paragraph.find(c.sentence), std::string::npos) << paragraph;
+  }
+}
+
 // Every letter has its "To:" line: one switched on for a recipient nobody entered yet (the
 // referring physician of a new patient record) keeps it, for the address to be written in.
 TEST_F(NarrativeLetterDocumentTest, RecipientWithoutAddressKeepsTheToLine) {

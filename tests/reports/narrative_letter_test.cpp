@@ -235,7 +235,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one artefact (de)",
        1,
        [](auto& s) { s.artefacts = 1; },
-       {"Es trat 1 Artefakt auf, was < 0,1% der Gesamtzahl der QRS-Komplexe entspricht."},
+       {"Es trat 1 Artefakt auf, was < 0,1\u00a0% der Gesamtzahl der QRS-Komplexe entspricht."},
        {"0,0%"}},
       {"one artefact (en)",
        0,
@@ -336,7 +336,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
       {"one VES in 2354 beats (de)",
        1,
        one_ves_in_2354_beats,
-       {"Es wurde 1 VES gefunden. Das entspricht < 0,1% der QRS-Gesamtzahl.",
+       {"Es wurde 1 VES gefunden. Das entspricht < 0,1\u00a0% der QRS-Gesamtzahl.",
         "Es handelte sich um eine einzelne VES."},
        {"Bei diesen VES", "0,0%"}},
       {"one VES in 2354 beats (en)",
@@ -364,7 +364,7 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        large_numbers,
        {"Mit einer Einstellung von > 1,5 Sek.", "Die längste Pause betrug 2,6 Sek.",
         "Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug 101.430.",
-        "Es traten 33.810 Artefakte auf, was 33,3% der", "Die höchste Anzahl VES von 1.250 trat",
+        "Es traten 33.810 Artefakte auf, was 33,3\u00a0% der", "Die höchste Anzahl VES von 1.250 trat",
         "Die größte Senkung von 2,5 mm", "ST-Senkungen (>1,0 mm)"},
        {"1.5 Sek.", "2.6 Sek.", "101'430", "33.3%", "2.5 mm", "1.0 mm"}},
       {"separators (en)",
@@ -468,8 +468,8 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        1,
        [](auto& s) { s.beats = 0; },
        {"Die Gesamtzahl der QRS-Komplexe während der Aufnahme betrug 1.",
-        "Das entspricht 800,0% der QRS-Gesamtzahl.",
-        "Es traten 2.656 Artefakte auf, was 265600,0% der Gesamtzahl der QRS-Komplexe entspricht."},
+        "Das entspricht 800,0\u00a0% der QRS-Gesamtzahl.",
+        "Es traten 2.656 Artefakte auf, was 265600,0\u00a0% der Gesamtzahl der QRS-Komplexe entspricht."},
        {}},
       // Channel 1 has one episode, channel 2 three: the words agree with each count.
       {"initial ST limits",
@@ -506,6 +506,51 @@ TEST_F(NarrativeLetterTest, SentencesFollowTheirValues) {
        [](auto& s) { s.medication = "A\r\rB\rC"; },
        {"following medications: A, B, C\r"},
        {}},
+      // Without a sex the letter speaks of the person it began with, never of "der Patient".
+      {"no sex: the person throughout (de)",
+       1,
+       [](auto& s) { s.sex = 0; },
+       {"Es handelt sich um eine", "Die Person löste während des Tests 5 Marker aus.",
+        "Die Person nimmt folgende Medikamente: MyMedication"},
+       {"Der Patient", "Die Patientin"}},
+      {"no sex: the patient throughout (en)",
+       0,
+       [](auto& s) { s.sex = 0; },
+       {"The patient initiated 5 markers during the test.",
+        "The patient is taking the following medications: MyMedication"},
+       {}},
+      {"a woman (de)",
+       1,
+       [](auto& s) { s.sex = 1; },
+       {"Die Patientin löste während des Tests", "Die Patientin nimmt folgende Medikamente"},
+       {"Der Patient ", "Die Person"}},
+      {"a man (de)",
+       1,
+       [](auto& s) { s.sex = 2; },
+       {"Der Patient löste während des Tests", "Der Patient nimmt folgende Medikamente"},
+       {"Die Patientin", "Die Person"}},
+      // A depression is told by its depth, whatever sign the ST level had.
+      {"depression without a minus (de)",
+       1,
+       [](auto& s) {
+         s.st_max_depth_mm = {-2.0, -2.5};
+       },
+       {"Die größte Senkung von 2,0 mm", "Die größte Senkung von 2,5 mm"},
+       {"-2,"}},
+      {"depression without a minus (en)",
+       0,
+       [](auto& s) {
+         s.st_max_depth_mm = {-2.0, -2.5};
+       },
+       {"The maximum depression of 2.0 mm", "The maximum depression of 2.5 mm"},
+       {"-2."}},
+      // German sets a percent sign apart from its number, English writes them together.
+      {"percent (de)",
+       1,
+       [](auto&) {},
+       {"was 3,1\u00a0% der Gesamtzahl", "(>20\u00a0%) absoluter Arrhythmie"},
+       {"3,1%", "20%"}},
+      {"percent (en)", 0, [](auto&) {}, {"which is 3.1% of the total", "(>20%) absolute arrhythmia"}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -631,7 +676,7 @@ TEST_F(NarrativeLetterTest, NumbersFollowTheLetterLanguageNotTheProcessLocale) {
   };
   const Case kCases[] = {
       {0, {"using a setting of > 1.5 sec.", "was 44.5 sec. and", "(>1.0 mm)", "2.5 mm", "3.1% of the total"}},
-      {1, {"von > 1,5 Sek.", "dauerte 44,5 Sek. und", "(>1,0 mm)", "2,5 mm", "3,1% der Gesamtzahl"}},
+      {1, {"von > 1,5 Sek.", "dauerte 44,5 Sek. und", "(>1,0 mm)", "2,5 mm", "3,1\u00a0% der Gesamtzahl"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.language);

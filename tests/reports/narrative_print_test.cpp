@@ -322,6 +322,9 @@ TEST_F(NarrativePrintTest, WholeReportPdfOpensWithTheGermanLetter) {
                   .output;
   EXPECT_NE(letter.find("Aufnahmeübersicht"), std::string::npos) << letter;
   EXPECT_NE(letter.find("Schläge"), std::string::npos) << letter;
+  // A bold label and the colon after it print as one word, as the letter's text has them.
+  for (const char* head : {"Patientenname: ", "Patientennr.: ", "Geb.: "})
+    EXPECT_NE(letter.find(head), std::string::npos) << head << "\n" << letter;
   // The report's own page follows the letter.
   const std::string after = pdf_test::RunTool("pdftotext -enc UTF-8 -f " + std::to_string(letter_pages + 1) +
                                               " -l " + std::to_string(letter_pages + 1) + " '" + path + "' -")

@@ -666,8 +666,8 @@ TEST_F(STEpisodeStripsTest, FourLowestOfBothChannelsLowestFirst) {
   PreparePage(dc);
   part.PrintPage(dc, info_, 1);
   EXPECT_TRUE(StHasText(dc, "ST episodes:"));
-  EXPECT_EQ(Heading(dc, 0), "ST level -2.5mm   ST slope 0.3mV/s");
-  EXPECT_EQ(Heading(dc, 2), "ST level -1.5mm   ST slope 0.3mV/s");
+  EXPECT_EQ(Heading(dc, 0), "ST level -2.5 mm   ST slope 0.3 mV/s");
+  EXPECT_EQ(Heading(dc, 2), "ST level -1.5 mm   ST slope 0.3 mV/s");
 }
 
 TEST_F(STEpisodeStripsTest, FewerEpisodesLeaveRowsEmpty) {
@@ -688,8 +688,8 @@ TEST_F(STEpisodeStripsTest, FewerEpisodesLeaveRowsEmpty) {
   gfx::RecordingCanvas dc(PrinterDevice());
   PreparePage(dc);
   part.PrintPage(dc, info_, 1);
-  EXPECT_EQ(Heading(dc, 0), "ST level -0.7mm   ST slope 1.0mV/s");
-  EXPECT_EQ(Heading(dc, 1), "ST level 0.5mm   ST slope 0.0mV/s");
+  EXPECT_EQ(Heading(dc, 0), "ST level -0.7 mm   ST slope 1.0 mV/s");
+  EXPECT_EQ(Heading(dc, 1), "ST level 0.5 mm   ST slope 0.0 mV/s");
   EXPECT_EQ(Heading(dc, 2), "");
   EXPECT_EQ(Heading(dc, 3), "");
 }

@@ -78,8 +78,8 @@ void TPrintSTEpisodeStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, in
     const Entry& entry = lowest_[static_cast<size_t>(slots[n].row)];
     if (entry.level >= kNoLevel) continue;
     const int top = kStripPitch * static_cast<int>(n);
-    const std::string text = level_prefix + " " + numbers.FormatFixed(entry.level, 1, separators) + "mm   " +
-                             slope_prefix + " " + numbers.FormatFixed(entry.slope, 1, separators) + "mV/s";
+    const std::string text = level_prefix + " " + numbers.FormatFixed(entry.level, 1, separators) + " mm   " +
+                             slope_prefix + " " + numbers.FormatFixed(entry.slope, 1, separators) + " mV/s";
     TextBox(dc, text, 7000, 15000, top - 400, top - 100, kLeftText);
   }
 }

@@ -415,6 +415,12 @@ void RichTextLayout::DrawPage(gfx::Canvas& dc, int index, gfx::Point origin_twip
   std::optional<gfx::Color> text_color;
   for (const LayoutLine& line : page.lines) {
     const int32_t baseline = px(origin_twips.y + line.top_twips + line.ascent_twips, dpi_y);
+    // The device's font is a whole number of pixels high, so a run drawn is a little shorter or
+    // longer than laid out; at a screen's resolution the run after a bold label would stand apart
+    // ("Name :"). A run that follows its neighbour without a gap in the layout starts where the
+    // neighbour's drawn text ends.
+    int next_twips = -1;
+    int32_t next_x = 0;
     for (const LayoutFragment& fragment : line.fragments) {
       const LayoutFace face = MakeFace(fonts_, fragment.format);
       gfx::Font font = face.font;
@@ -432,7 +438,11 @@ void RichTextLayout::DrawPage(gfx::Canvas& dc, int index, gfx::Point origin_twip
         dc.SetTextColor(color);
         text_color = color;
       }
-      dc.TextOut(px(origin_twips.x + fragment.x_twips, dpi_x), baseline, fragment.text);
+      const int32_t x =
+          fragment.x_twips == next_twips ? next_x : px(origin_twips.x + fragment.x_twips, dpi_x);
+      dc.TextOut(x, baseline, fragment.text);
+      next_twips = fragment.x_twips + fragment.width_twips;
+      next_x = x + dc.GetTextExtent(fragment.text).cx;
     }
   }
   dc.RestoreDC(saved);
