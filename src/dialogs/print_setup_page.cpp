@@ -34,6 +34,10 @@ constexpr win::ControlRow kPrintSetupControls[] = {
     {-1, ControlKind::kStatic, "Large", "Groß", 185, 62, 35, 8},
     {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, "&Show the print dialog before printing",
      "&Druckdialog vor dem Drucken anzeigen", 10, 80, 210, 10},
+    // Beside the left margin's field: the report's pages print no wider one (TPrinter::kMaxLeftMargin,
+    // 1.25 cm).
+    {-1, ControlKind::kStatic, "at most 0.49: the page holds no more",
+     "höchstens 1,25: mehr fasst das Blatt nicht", 180, 12, 175, 8},
 };
 
 constexpr win::DialogEntry kPrintSetupDialogs[] = {

@@ -108,7 +108,7 @@ TPrinter::TPrinter(int full_header, CZK470Doc* doc, int own_command, TReportValu
   int font_scale = 1;
   if (doc_ != nullptr) {
     const SettingsStore& settings = doc_->GetSettings();
-    left_margin_ = MarginFromText(settings.Text(SettingKey::kSetupMarginsLeft));
+    left_margin_ = std::min(MarginFromText(settings.Text(SettingKey::kSetupMarginsLeft)), kMaxLeftMargin);
     top_margin_ = MarginFromText(settings.Text(SettingKey::kSetupMarginsTop));
     font_scale = settings.Int(SettingKey::kSetupFontSize);
   }

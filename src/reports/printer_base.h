@@ -47,6 +47,9 @@ class TPrinter {
   static constexpr int kFooterHeight = 550;
   // The width of the header's frame, which the widest tables, charts and strips below it share.
   static constexpr int kBodyWidth = 18500;
+  // The widest left margin an A4 sheet holds with the body and a right margin as wide: a wider
+  // one would push the body's right edge off the paper. The print setup page says so.
+  static constexpr int kMaxLeftMargin = (21000 - kBodyWidth) / 2;
 
   // Only for elements that an owning part positions: no document, no preset font, no margins.
   TPrinter();

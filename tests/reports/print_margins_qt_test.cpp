@@ -195,7 +195,8 @@ TEST_F(PrintMarginsTest, FrameLiesAtTheMarginsFromThePrintableCorner) {
   };
   const Case cases[] = {
       {"defaults", "0.4", "0.5", {}, 10.16, 12.7},
-      {"one inch", "1.0", "1.0", {}, 25.4, 25.4},
+      // An inch at the left is more than the sheet holds beside the frame: 12.5 mm, as at the right.
+      {"one inch", "1.0", "1.0", {}, 12.5, 25.4},
       {"no number", "abc", "abc", {}, 0.0, 0.0},
       {"unprintable edge", "0.4", "0.5", {5, 8, 5, 8}, 15.16, 20.7},
   };

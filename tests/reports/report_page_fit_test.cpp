@@ -12,10 +12,13 @@
 #include <variant>
 #include <vector>
 
+#include "document/profile_keys.h"
+#include "document/settings_store.h"
 #include "document/zk470_doc.h"
 #include "gfx/recording_canvas.h"
 #include "platform/ids.h"
 #include "reports/print_composer_impl.h"
+#include "reports/printer_base.h"
 #include "support/whole_report_document.h"
 #include "win/printing.h"
 
@@ -57,8 +60,9 @@ class DeviceCanvas : public gfx::RecordingCanvas {
   };
 
   std::vector<Text> texts;
-  // Device y of every point of a line, polyline or rectangle.
+  // Device y (and x) of every point of a line, polyline or rectangle.
   std::vector<int32_t> line_ys;
+  std::vector<int32_t> line_xs;
   std::vector<Trace> traces;
   std::vector<int32_t> scales;
 
@@ -71,19 +75,27 @@ class DeviceCanvas : public gfx::RecordingCanvas {
     } else if (const auto* line = std::get_if<gfx::rec::LineTo>(&item)) {
       line_ys.push_back(LPtoDP(GetCurrentPosition()).y);
       line_ys.push_back(LPtoDP(line->to).y);
+      line_xs.push_back(LPtoDP(GetCurrentPosition()).x);
+      line_xs.push_back(LPtoDP(line->to).x);
     } else if (const auto* polyline = std::get_if<gfx::rec::PolylineTo>(&item)) {
       for (const gfx::Point& p : polyline->points) {
         const gfx::Point d = LPtoDP(p);
         line_ys.push_back(d.y);
+        line_xs.push_back(d.x);
         // The strips draw their ECG with pens 0.16 mm wide; the compressed context with thinner ones.
         if (GetPen().width == 16 && !traces.empty()) traces.back().points.push_back(d);
       }
     } else if (const auto* many = std::get_if<gfx::rec::Polyline>(&item)) {
-      for (const gfx::Point& p : many->points) line_ys.push_back(LPtoDP(p).y);
+      for (const gfx::Point& p : many->points) {
+        line_ys.push_back(LPtoDP(p).y);
+        line_xs.push_back(LPtoDP(p).x);
+      }
     } else if (const auto* rect = std::get_if<gfx::rec::Rectangle>(&item)) {
       const gfx::Rect d = LPtoDP(rect->rect).Normalized();
       line_ys.push_back(d.top);
       line_ys.push_back(d.bottom);
+      line_xs.push_back(d.left);
+      line_xs.push_back(d.right);
     }
     RecordingCanvas::Record(std::move(item));
   }
@@ -219,6 +231,37 @@ TEST_F(ReportPageFitTest, OnTheLetterQueueNoPageLosesItsFooterOrHidesTextUnderIt
   // The pages that shrink shrink alike: 254 mm for the 260.5 mm of header to footer.
   EXPECT_EQ(scales.size(), 2u);
   EXPECT_EQ(scales.begin()->first, 25400 * gfx::Canvas::kTrueScale / 26050);
+}
+
+// A left margin of 2.5 cm, as a German user enters it, is more than the A4 sheet holds beside the
+// report's 18.5 cm: the margin narrows to what the sheet holds, the body's lines end as far from the
+// sheet's right edge as they begin from its left, and no text is cut at the edge (a beat's label
+// at a strip's end may reach into the right margin, as it does at every margin).
+TEST_F(ReportPageFitTest, AWideLeftMarginNarrowsToWhatTheSheetHolds) {
+  SettingsStore& settings = report_.doc().GetSettings();
+  settings.SetText(SettingKey::kSetupMarginsLeft, "0.984");
+  settings.SetText(SettingKey::kSetupMarginsTop, "0.984");
+  const std::vector<PrintedPage> pages = Print(kA4Sheet);
+  ASSERT_GT(pages.size(), 5u);
+  const int32_t margin_px = TPrinter::kMaxLeftMargin * kDpi / 2540;
+  EXPECT_EQ(TPrinter::kMaxLeftMargin, 1250);
+  const int32_t right_px = kA4Sheet.width_px - margin_px;
+  for (const PrintedPage& page : pages) {
+    SCOPED_TRACE("page " + std::to_string(page.page));
+    const DeviceCanvas& dc = *page.dc;
+    const auto footer = std::ranges::find_if(
+        dc.texts, [](const DeviceCanvas::Text& t) { return t.text.starts_with("KESTROVA"); });
+    // The letters lie on their own sheet, at their own margins.
+    if (footer == dc.texts.end()) continue;
+    for (const DeviceCanvas::Text& text : dc.texts) {
+      EXPECT_LE(text.cell.right, kA4Sheet.width_px) << text.text;
+      EXPECT_GE(text.cell.left, margin_px) << text.text;
+    }
+    if (dc.line_xs.empty()) continue;
+    // A pixel for the rounding of the pen's place.
+    EXPECT_LE(std::ranges::max(dc.line_xs), right_px + 1);
+    EXPECT_GE(std::ranges::min(dc.line_xs), margin_px - 1);
+  }
 }
 
 // A job laid out again for another sheet (the preview's page setup) starts from the A4 count, not

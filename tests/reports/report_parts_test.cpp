@@ -174,7 +174,9 @@ TEST_F(ReportPartTest, MarginsComeFromTheDocumentsMarginTexts) {
                              {"none", "1", 0, 2540},
                              {"", " 0.25", 0, 635},
                              // As a German user types them.
-                             {"0,75", "1,5", 1905, 3810}};
+                             {"0,45", "1,5", 1143, 3810},
+                             // Wider than the A4 sheet holds beside the body: the widest it holds.
+                             {"0.984", "0.984", TPrinter::kMaxLeftMargin, 2499}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.left);
     doc_->GetSettings().SetText(SettingKey::kSetupMarginsLeft, c.left);
