@@ -33,22 +33,21 @@ int TBeatRateCalculator::RateAt(int beat, int& marker_cursor) const {
                           beats.ElementAt(beat)->GetPosition());
   int cursor = marker_cursor;
   const int n = doc_.GetHRAverageBeats();
-  double sum = 0.0;
+  int64_t sum = 0;
   int counted = 0;
   for (int k = 1; k <= n && beat + k < count; ++k) {
     const TQRSComplex& earlier = *beats.ElementAt(beat + k - 1);
     const TQRSComplex& later = *beats.ElementAt(beat + k);
     if (document::MarkerBetween(markers, cursor, earlier.GetPosition(), later.GetPosition())) continue;
     if (earlier.GetClass() == kClassArtefact || later.GetClass() == kClassArtefact) continue;
-    const double interval = static_cast<double>(later.GetPosition()) - earlier.GetPosition();
-    if (!(interval < kLongestRateIntervalSeconds * sample_rate_)) continue;
+    const int64_t interval = int64_t{later.GetPosition()} - earlier.GetPosition();
+    if (!(static_cast<double>(interval) < kLongestRateIntervalSeconds * sample_rate_)) continue;
     sum += interval;
     ++counted;
   }
-  // Two beats on one sample give no rate rather than an infinite one.
-  if (counted == 0 || sum <= 0.0 || sample_rate_ <= 0.0) return -1;
-  const double rate = 1.0 / (sum / sample_rate_ / counted) * 60.0;
-  return rate >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(rate);
+  // The list shows it and stores it as an extreme: rounded as every shown rate. Two beats on one
+  // sample give no rate rather than an infinite one.
+  return document::ShownHeartRate(sum, counted, sample_rate_);
 }
 
 int TBeatRateCalculator::NNAt(int beat) {
@@ -130,14 +129,8 @@ int TBeatRateCalculator::BuildRateList(std::vector<TNavigatorEntry>& out) {
     take(j, 1);
   }
   for (int beat = first; beat < count; ++beat) {
-    // The same expression as a single beat's rate, so that both give the same integer.
-    const double total = static_cast<double>(sum);
-    int rate = -1;
-    if (counted > 0 && total > 0.0) {
-      const double r = 1.0 / (total / sample_rate_ / counted) * 60.0;
-      rate = r >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(r);
-    }
-    AddRate(out, beat, rate);
+    // The same function as a single beat's rate, so that both give the same integer.
+    AddRate(out, beat, document::ShownHeartRate(sum, counted, sample_rate_));
     if (beat < count - 1) take(beat, -1);
     const int next = beat + n;
     if (next < count - 1) {

@@ -23,7 +23,8 @@ class TBeatRateCalculator {
  public:
   explicit TBeatRateCalculator(const CZK470Doc& doc);
 
-  // The mean rate over the usable ones of the averaging count's intervals after the beat:
+  // The mean rate over the usable ones of the averaging count's intervals after the beat, rounded
+  // as every shown rate (document::ShownHeartRate):
   // intervals touching an artefact beat, holding a recorder marker (ends included) or lasting
   // 5 s or more are left out. -1 when none is usable. marker_cursor is carried from beat to beat
   // in ascending order; it never passes a marker that a later beat's intervals may still hold.

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <compare>
 #include <memory>
 #include <utility>
 
@@ -35,10 +36,14 @@ int32_t THeartRateTrend::PositionOf(int beat) const {
 int THeartRateTrend::ClassOf(int beat) const { return doc_.GetQRSList().ElementAt(beat)->GetClass(); }
 int THeartRateTrend::BeatCount() const { return doc_.GetQRSList().GetSize(); }
 
-int THeartRateTrend::RoundedRateOver(int64_t sum_samples, int count) const {
-  if (sum_samples <= 0 || count <= 0 || sample_rate_ <= 0.0) return -1;
-  const double rate = 60.0 * sample_rate_ * count / static_cast<double>(sum_samples);
+int document::ShownHeartRate(int64_t sum_samples, int count, double sample_rate) {
+  if (sum_samples <= 0 || count <= 0 || sample_rate <= 0.0) return -1;
+  const double rate = 60.0 * sample_rate * count / static_cast<double>(sum_samples);
   return rate >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(std::lround(rate));
+}
+
+int THeartRateTrend::RoundedRateOver(int64_t sum_samples, int count) const {
+  return document::ShownHeartRate(sum_samples, count, sample_rate_);
 }
 
 int THeartRateTrend::MeanIntervalAt(int beat) {
@@ -71,6 +76,11 @@ int THeartRateTrend::GetHeartRateAt(int beat, int first_marker) {
   return HeartRateAt(beat, first_marker);
 }
 
+int THeartRateTrend::GetShownHeartRateAt(int beat, int first_marker) {
+  GetHeartRateAt(beat, first_marker);
+  return shown_hr_;
+}
+
 int THeartRateTrend::GetRRInterval(int beat) {
   first_analysed_ = document::FirstAnalysedBeat(doc_.GetQRSList());
   return RRIntervalAt(beat);
@@ -84,6 +94,9 @@ int THeartRateTrend::GetNNInterval(int beat) {
 int THeartRateTrend::HeartRateAt(int beat, int first_marker) {
   hr_marker_cursor_ = first_marker;
   const int n = doc_.GetHRAverageBeats();
+  shown_hr_ = -1;
+  last_sum_samples_ = 0;
+  last_count_ = 0;
   // Its first interval lies where the analysis did not look: no rate at that beat.
   if (beat < first_analysed_) return -1;
   int64_t sum = 0;
@@ -98,6 +111,8 @@ int THeartRateTrend::HeartRateAt(int beat, int first_marker) {
     sum += interval;
     ++count;
   }
+  last_sum_samples_ = sum;
+  last_count_ = count;
   shown_hr_ = count == 0 ? -1 : RoundedRateOver(sum, count);
   return count == 0 ? -1 : RateOver(sum, count);
 }
@@ -141,7 +156,9 @@ int THeartRateTrend::GetMaxRateInEvent(int event, int& beat_cursor, int span) co
   int maximum = 0;
   while (k + span < BeatCount()) {
     if (PositionOf(k + span - 1) > e.GetEnd()) break;
-    maximum = std::max(maximum, GetRateOverSpan(k, span));
+    // Compared and shown rounded: the summary's tables print it beside the rounded rates.
+    if (GetRateOverSpan(k, span) != -1)
+      maximum = std::max(maximum, RoundedRateOver(int64_t{PositionOf(k + span)} - PositionOf(k), span));
     ++k;
   }
   beat_cursor = k;
@@ -170,16 +187,24 @@ void TakeMaximum(int32_t value, int32_t position, int beat, THeartRateTrend::Ext
 
 }  // namespace
 
+// The rate of the last HeartRateAt against the extremes so far. Rates compare as count / sum,
+// crossed, so no rounding decides; of equal rates the earlier beat stays.
+void THeartRateTrend::TakeRate(int32_t position, int beat, Running& lowest, Running& highest) const {
+  const auto compare = [this](const Running& r) {
+    return int64_t{last_count_} * r.sum_samples <=> int64_t{r.count} * last_sum_samples_;
+  };
+  const Running here{Extreme{shown_hr_, position, beat}, true, last_sum_samples_, last_count_};
+  if (!lowest.found || compare(lowest) < 0) lowest = here;
+  if (!highest.found || compare(highest) > 0) highest = here;
+}
+
 // Steps 3 to 6 of a pass at one beat, without the bins.
 void THeartRateTrend::TakeBeat(int beat) {
   const int32_t position = PositionOf(beat);
   last_hr_ = HeartRateAt(beat, hr_marker_cursor_);
   // The extremes a reader sees are rounded once, as the means are; the detectors keep the
   // truncated rate.
-  if (shown_hr_ != -1) {
-    TakeMinimum(shown_hr_, position, beat, hr_lo_.found, hr_lo_.extreme);
-    TakeMaximum(shown_hr_, position, beat, hr_hi_.extreme);
-  }
+  if (shown_hr_ != -1) TakeRate(position, beat, hr_lo_, hr_hi_);
   last_rr_ = RRIntervalAt(beat);
   if (last_rr_ != -1) {
     TakeMinimum(last_rr_, position, beat, rr_lo_.found, rr_lo_.extreme);
@@ -191,10 +216,7 @@ void THeartRateTrend::TakeBeat(int beat) {
     TakeMaximum(last_nn_, position, beat, nn_hi_.extreme);
   }
   current_beat_ = beat;
-  if (IsNormalRun() && shown_hr_ != -1) {
-    TakeMinimum(shown_hr_, position, beat, sinus_lo_.found, sinus_lo_.extreme);
-    TakeMaximum(shown_hr_, position, beat, sinus_hi_.extreme);
-  }
+  if (IsNormalRun() && shown_hr_ != -1) TakeRate(position, beat, sinus_lo_, sinus_hi_);
 }
 
 void THeartRateTrend::FinishPass() {
@@ -342,6 +364,8 @@ int THeartRateTrend::ComputeFrom(const THeartRateTrend& computed, int bin_second
   sinus_hi_ = computed.sinus_hi_;
   last_hr_ = computed.last_hr_;
   shown_hr_ = computed.shown_hr_;
+  last_sum_samples_ = computed.last_sum_samples_;
+  last_count_ = computed.last_count_;
   last_rr_ = computed.last_rr_;
   last_nn_ = computed.last_nn_;
   current_beat_ = computed.current_beat_;

@@ -11,6 +11,11 @@ class HeartRatePassDetectors;
 // Moves the cursor to the first marker at or after from (it never goes back) and tells whether
 // that marker lies between from and to, both included. Markers ascending.
 bool MarkerBetween(const std::vector<int32_t>& markers, int& cursor, int32_t from, int32_t to);
+
+// Beats per minute over count intervals that together last sum_samples, rounded half up: every
+// heart rate a reader sees (strips, beat rates, summary), so that one interval sum reads the same
+// everywhere. -1 when there is no interval.
+int ShownHeartRate(int64_t sum_samples, int count, double sample_rate);
 }  // namespace document
 
 // Turns the document's working beat list into heart rates: a binned trend (minimum, mean and
@@ -63,6 +68,8 @@ class THeartRateTrend {
   // holding a recorder marker or lasting 5 s or more are left out. -1 when none is valid. The
   // marker cursor stays where it stopped. The bins and the extremes take the same rate rounded.
   int GetHeartRateAt(int beat, int first_marker);
+  // The same intervals' rate as a reader sees it: rounded (document::ShownHeartRate). -1 as above.
+  int GetShownHeartRateAt(int beat, int first_marker);
   // The interval from the beat to the next one in samples; -1 when either is an artefact (RR) or
   // not normal (NN), when a marker lies between them, or when there is no next beat.
   int GetRRInterval(int beat);
@@ -72,8 +79,8 @@ class THeartRateTrend {
   // The rate over the single interval from the beat to beat + n, counted as n intervals; -1 when
   // it cannot be formed or truncates to 0.
   int GetRateOverSpan(int beat, int n) const;
-  // The highest rate over span consecutive intervals inside the event; advances the caller's beat
-  // cursor. 0 when no span fits.
+  // The highest rate over span consecutive intervals inside the event, rounded as every shown rate;
+  // advances the caller's beat cursor. 0 when no span fits.
   int GetMaxRateInEvent(int event, int& beat_cursor, int span) const;
   // The next NN interval at least (at most) as long as interval, skipping the excluded beat and
   // beats already returned in this direction; -1 when there is none.
@@ -114,10 +121,14 @@ class THeartRateTrend {
 
  private:
   // A minimum or maximum under way; found is false until a first value was seen, so any value,
-  // 500 included, can become the minimum.
+  // 500 included, can become the minimum. A heart rate extreme also keeps the interval sum and
+  // count it was rounded from: rates compare unrounded, so that of two that round alike the
+  // truly lower (higher) one is the extreme, not the earlier.
   struct Running {
     Extreme extreme;
     bool found = false;
+    int64_t sum_samples = 0;
+    int count = 0;
   };
 
   // The public lookups find the first analysed beat again (the list may have changed since the
@@ -127,6 +138,7 @@ class THeartRateTrend {
   int NNIntervalAt(int beat);
   void StartPass(int32_t initial_position);
   void TakeBeat(int beat);
+  void TakeRate(int32_t position, int beat, Running& lowest, Running& highest) const;
   void FinishPass();
   void StoreInDocument(int mode);
   int RateOver(int64_t sum_samples, int count) const;
@@ -169,7 +181,9 @@ class THeartRateTrend {
   Running hr_lo_, hr_hi_, rr_lo_, rr_hi_, nn_lo_, nn_hi_, sinus_lo_, sinus_hi_;
   Extreme hr_min_, hr_max_, rr_min_, rr_max_, nn_min_, nn_max_, sinus_min_, sinus_max_;
   int last_hr_ = -1;
-  int shown_hr_ = -1;  // last_hr_ rounded rather than truncated: bins and extremes
+  int shown_hr_ = -1;             // last_hr_ rounded rather than truncated: bins and extremes
+  int64_t last_sum_samples_ = 0;  // the intervals last_hr_ was taken over
+  int last_count_ = 0;
   int last_rr_ = -1;
   int last_nn_ = -1;
   int current_beat_ = 0;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/heart_rate_trend.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -20,10 +21,11 @@ constexpr int kTextHeight = 13;
 
 int AnnotationTrunc(double value) { return static_cast<int>(value); }
 
-// Beats per minute of an interval; an interval of 0 ms (two beats on one sample) has no rate.
-std::string RateText(int rr_ms) {
-  if (rr_ms == 0) return "--";
-  return std::to_string(AnnotationTrunc(1000.0 / rr_ms * 60.0));
+// Beats per minute of an interval, taken from its samples as every rate a reader sees; two beats
+// on one sample have no rate.
+std::string RateText(int32_t rr_samples, double sample_rate) {
+  const int rate = document::ShownHeartRate(rr_samples, 1, sample_rate);
+  return rate < 0 ? "--" : std::to_string(rate);
 }
 
 // Lays out, in the row r, a label cell at each beat in view and a text cell for each interval
@@ -52,7 +54,7 @@ class CellLayout {
     for (int j = first + 1; j < count; ++j) {
       const int t = TimeOf(j);
       if (t >= end_ms) break;
-      CTextCell cell = TextCell(left, XOf(t), t - TimeOf(j - 1));
+      CTextCell cell = TextCell(left, XOf(t), j);
       if (cell.rect.left < r_.left && cell.rect.right > r_.left + CSampleAnnotationArea::kLeftCut)
         cell.rect.left = r_.left;
       left = cell.rect.right;
@@ -88,31 +90,33 @@ class CellLayout {
                          beat.GetPriorClass());
   }
 
-  CTextCell TextCell(int left, int right, int rr_ms) const {
-    return CTextCell({left, r_.top, right, r_.bottom}, std::to_string(rr_ms), RateText(rr_ms));
+  // The cell of the interval that ends at beat `until`.
+  CTextCell TextCell(int left, int right, int until) const {
+    const int32_t rr_samples = beats_.GetAt(until).GetPosition() - beats_.GetAt(until - 1).GetPosition();
+    return CTextCell({left, r_.top, right, r_.bottom}, std::to_string(IntervalBefore(until)),
+                     RateText(rr_samples, rate_));
   }
 
   // Cells of the intervals beyond the last and before the first beat in view, where the edge
   // leaves room.
   void AddOuterCells(int first, int last_visible) {
     if (last_visible + 1 < beats_.GetSize() && r_.right - texts_.back().rect.right > kEdgeGap)
-      texts_.push_back(TextCell(texts_.back().rect.right, r_.right, IntervalBefore(last_visible + 1)));
+      texts_.push_back(TextCell(texts_.back().rect.right, r_.right, last_visible + 1));
     if (first > 0 && texts_.front().rect.left - r_.left > kEdgeGap)
-      texts_.insert(texts_.begin(), TextCell(r_.left, texts_.front().rect.left, IntervalBefore(first)));
+      texts_.insert(texts_.begin(), TextCell(r_.left, texts_.front().rect.left, first));
   }
 
   // No beat in view: the interval that holds the whole view.
   void AddCellAcrossView(int first) {
-    if (first > 0 && first < beats_.GetSize())
-      texts_.push_back(TextCell(r_.left, r_.right, IntervalBefore(first)));
+    if (first > 0 && first < beats_.GetSize()) texts_.push_back(TextCell(r_.left, r_.right, first));
   }
 
   // One beat in view: the intervals on either side of it.
   void AddCellsBesideOnlyBeat(int first) {
     const int x = XOf(TimeOf(first));
-    if (first > 0 && x - r_.left > kEdgeGap) texts_.push_back(TextCell(r_.left, x, IntervalBefore(first)));
+    if (first > 0 && x - r_.left > kEdgeGap) texts_.push_back(TextCell(r_.left, x, first));
     if (first + 1 < beats_.GetSize() && r_.right - x > kEdgeGap)
-      texts_.push_back(TextCell(x, r_.right, IntervalBefore(first + 1)));
+      texts_.push_back(TextCell(x, r_.right, first + 1));
   }
 
   const TQRSList& beats_;

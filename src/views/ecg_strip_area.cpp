@@ -329,7 +329,7 @@ void CSampleStripArea::ComputeHeartRate() {
   }
   const SamplePos sample = ToSamples(GetReferencePosition(), document_->GetSampleRate());
   const int index = beats.FindNearest(TQRSComplex(sample.value(), kClassNormal, kPriorNeverEdited));
-  host->SetHeartRate(heart_rate_->GetHeartRateAt(index, 0));
+  host->SetHeartRate(heart_rate_->GetShownHeartRateAt(index, 0));
 }
 
 gfx::Color CSampleStripArea::CodeColour(int code) const {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -73,6 +74,58 @@ TEST_F(HeartRateTrend, HeartRateAtEachBeatIsTheTruncatedMeanOfTheNextIntervals) 
   // Fewer intervals at the end of the list: only those that exist.
   EXPECT_EQ(trend->GetHeartRateAt(16, 0), 75);
   EXPECT_EQ(trend->GetHeartRateAt(17, 0), -1);
+}
+
+// Every rate a reader sees is the interval sum's rate rounded half up; the detectors keep it
+// truncated.
+TEST_F(HeartRateTrend, ShownRatesRoundTheIntervalSumHalfUp) {
+  struct Case {
+    const char* name;
+    int64_t sum_samples;
+    int count;
+    int want;
+  };
+  const Case cases[] = {{"848 ms, 70.75", 106, 1, 71},           {"496 ms, 120.97", 62, 1, 121},
+                        {"960 ms, 62.5 exactly", 120, 1, 63},    {"four of 100", 400, 4, 75},
+                        {"four summing 579, 51.81", 579, 4, 52}, {"no interval", 0, 0, -1},
+                        {"two beats on one sample", 0, 1, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(document::ShownHeartRate(c.sum_samples, c.count, 125.0), c.want);
+  }
+  // A strip's header: four intervals summing 579 samples, 51.81 per minute.
+  Beats({145, 145, 145, 144, 100});
+  auto trend = Trend();
+  EXPECT_EQ(trend->GetShownHeartRateAt(0, 0), 52);
+  EXPECT_EQ(trend->GetHeartRateAt(0, 0), 51);
+  EXPECT_EQ(trend->GetShownHeartRateAt(5, 0), -1);
+}
+
+// Rates that round alike come before the true extremes: the extremes' beats are the true ones.
+TEST_F(HeartRateTrend, ExtremesAreTheTrueOnesNotTheFirstThatRoundsAlike) {
+  std::vector<int32_t> intervals;
+  const auto add = [&intervals](std::initializer_list<int32_t> part) {
+    intervals.insert(intervals.end(), {100, 100, 100, 100, 100});
+    intervals.insert(intervals.end(), part);
+  };
+  add({89, 89, 89, 88});      // beat 5: 84.51, reads 85
+  add({143, 143, 143, 143});  // beat 14: 52.45, reads 52
+  add({88, 88, 88, 87});      // beat 23 (sample 2427): 85.47, the maximum
+  add({145, 145, 146, 146});  // beat 32 (sample 3278): 51.55, the minimum
+  add({});
+  Beats(intervals);
+  auto trend = Trend();
+  trend->Compute(60);
+  ExpectExtreme(trend->HRMax(), 85, 2427, 23);
+  ExpectExtreme(trend->HRMin(), 52, 3278, 32);
+  ExpectExtreme(trend->SinusMax(), 85, 2427, 23);
+  ExpectExtreme(trend->SinusMin(), 52, 3278, 32);
+  EXPECT_EQ(doc_->GetHRMaxPosition().value(), 2427);
+  EXPECT_EQ(doc_->GetHRMinBeat(), 32);
+  auto second = Trend();
+  second->ComputeExtremes(false, false);
+  ExpectExtreme(second->HRMax(), 85, 2427, 23);
+  ExpectExtreme(second->HRMin(), 52, 3278, 32);
 }
 
 TEST_F(HeartRateTrend, ExtremesOfBothPasses) {
@@ -353,6 +406,14 @@ TEST_F(HeartRateTrend, RateOverSpanAndMaxRateInEvent) {
   EXPECT_EQ(cursor, 3);
   EXPECT_EQ(trend->GetMaxRateInEvent(1, cursor, 2), 150);
   EXPECT_EQ(trend->GetMaxRateInEvent(5, cursor, 2), 0) << "no such event";
+
+  // The fastest span, 179 samples for two intervals (83.8 per minute), reads rounded.
+  doc_->GetQRSList().RemoveAll();
+  doc_->GetEventList().RemoveAll();
+  Beats({90, 89, 90, 90});
+  doc_->GetEventList().Append(TEvent(0, 400, kClassVTachycardia));
+  cursor = 0;
+  EXPECT_EQ(Trend()->GetMaxRateInEvent(0, cursor, 2), 84);
 }
 
 TEST_F(HeartRateTrend, StepsThroughNNIntervalsByLength) {

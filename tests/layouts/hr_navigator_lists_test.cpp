@@ -72,6 +72,7 @@ TEST_F(NavigatorLists, RateOfTheFirstBeatSkipsArtefactsLongIntervalsAndMarkers) 
       {"followed only by artefacts", {{0, N}, {100, A}, {200, A}}, {}, -1},
       {"5 s is too long", {{0, N}, {625, N}}, {}, -1},
       {"just under 5 s", {{0, N}, {624, N}}, {}, 12},
+      {"848 ms, 70.75, reads rounded", {{0, N}, {106, N}}, {}, 71},
       {"marker on a beat: both its intervals", {{0, N}, {100, N}, {150, N}, {250, N}}, {100}, 75},
       {"marker on the interval's start", {{0, N}, {100, N}, {150, N}}, {0}, 150},
       {"marker on the interval's end", {{0, V}, {100, N}, {200, N}, {250, N}}, {250}, 75},

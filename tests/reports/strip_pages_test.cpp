@@ -294,8 +294,29 @@ TEST_F(StripPagesTest, IntervalLabelsShowThePlantedIntervals) {
   EXPECT_EQ(TextsInBand(dc, kTop + kHeight - 600, kTop + kHeight - 400),
             (std::vector<std::string>{"1200", "800", "1200", "600", "800", "1400", "1040", "800"}));
   EXPECT_EQ(TextsInBand(dc, kTop + kHeight - 300, kTop + kHeight - 100),
-            (std::vector<std::string>{"50", "75", "50", "100", "75", "42", "57", "75"}));
+            (std::vector<std::string>{"50", "75", "50", "100", "75", "43", "58", "75"}));
   EXPECT_EQ(TextsInBand(dc, kTop, kTop + 300), std::vector<std::string>(7, "N"));
+}
+
+// The header and the beats' rates read as the summary rounds: half up, from the samples.
+TEST_F(StripPagesTest, RatesOfAStripRoundHalfUp) {
+  doc_->GetSettings().SetInt(SettingKey::kHeartrateTrendAverage, 1);
+  ASSERT_EQ(doc_->GetHRAverageBeats(), 8);
+  // The header's beat is the one nearest a third into the strip (sample 308): its eight
+  // intervals sum to 1159 samples, 51.77 per minute.
+  std::vector<std::pair<int32_t, int>> beats = {{0, 1}, {106, 1}, {168, 1}, {308, 1}};
+  for (const int32_t interval : {145, 145, 145, 145, 145, 145, 145, 144})
+    beats.emplace_back(beats.back().first + interval, 1);
+  PlantBeats(beats);
+  SetRRModes(1, 1);
+  gfx::RecordingCanvas dc(reporttest::PrinterDevice());
+  Annotate(dc, 0);
+  EXPECT_EQ(StripCountText(dc, "HR 52 /min"), 1);
+  // 848 ms (70.75), 496 ms (120.97), 1120 ms (53.57), 1160 ms (51.72).
+  const std::vector<std::string> rates = TextsInBand(dc, kTop + kHeight - 300, kTop + kHeight - 100);
+  ASSERT_GE(rates.size(), 4U);
+  EXPECT_EQ(std::vector<std::string>(rates.begin(), rates.begin() + 4),
+            (std::vector<std::string>{"71", "121", "54", "52"}));
 }
 
 TEST_F(StripPagesTest, RRModesChooseWhatStandsBetweenBeats) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/view_hints.h"
@@ -84,25 +85,25 @@ TEST_F(BeatAnnotationTest, CellsOfAHandMadeBeatList) {
   const Case kCases[] = {
       {"a duplicate beat has no rate; a gap of 59 px at the right gets the crossing interval",
        10000,
-       {T({21, 0, 101, 32}, "800", "75"), T({101, 0, 101, 32}, "0", "--"), T({101, 0, 241, 32}, "1400", "42"),
-        T({241, 0, 300, 32}, "1600", "37")},
+       {T({21, 0, 101, 32}, "800", "75"), T({101, 0, 101, 32}, "0", "--"), T({101, 0, 241, 32}, "1400", "43"),
+        T({241, 0, 300, 32}, "1600", "38")},
        {L({9, 0, 33, 32}, 1, 1, '!'), L({89, 0, 113, 32}, 15, 2, '!'), L({89, 0, 113, 32}, 9, 3, 1),
         L({229, 0, 253, 32}, 1, 4, '!')}},
       {"a gap of 36 px at the left gets the crossing interval",
        9850,
        {T({0, 0, 36, 32}, "1200", "50"), T({36, 0, 116, 32}, "800", "75"), T({116, 0, 116, 32}, "0", "--"),
-        T({116, 0, 256, 32}, "1400", "42"), T({256, 0, 300, 32}, "1600", "37")},
+        T({116, 0, 256, 32}, "1400", "43"), T({256, 0, 300, 32}, "1600", "38")},
        {L({24, 0, 48, 32}, 1, 1, '!'), L({104, 0, 128, 32}, 15, 2, '!'), L({104, 0, 128, 32}, 9, 3, 1),
         L({244, 0, 268, 32}, 1, 4, '!')}},
       {"a gap of exactly 30 px gets none",
        9910,
-       {T({30, 0, 110, 32}, "800", "75"), T({110, 0, 110, 32}, "0", "--"), T({110, 0, 250, 32}, "1400", "42"),
-        T({250, 0, 300, 32}, "1600", "37")},
+       {T({30, 0, 110, 32}, "800", "75"), T({110, 0, 110, 32}, "0", "--"), T({110, 0, 250, 32}, "1400", "43"),
+        T({250, 0, 300, 32}, "1600", "38")},
        {L({18, 0, 42, 32}, 1, 1, '!'), L({98, 0, 122, 32}, 15, 2, '!'), L({98, 0, 122, 32}, 9, 3, 1),
         L({238, 0, 262, 32}, 1, 4, '!')}},
       {"one beat in view: the intervals on both sides",
        13000,
-       {T({0, 0, 101, 32}, "1600", "37"), T({101, 0, 300, 32}, "6000", "10")},
+       {T({0, 0, 101, 32}, "1600", "38"), T({101, 0, 300, 32}, "6000", "10")},
        {L({89, 0, 113, 32}, 1, 5, '!')}},
       {"no beat in view: the interval that holds the view", 14100, {T({0, 0, 300, 32}, "6000", "10")}, {}},
       {"past the last beat: nothing", 21000, {}, {}},
@@ -113,6 +114,20 @@ TEST_F(BeatAnnotationTest, CellsOfAHandMadeBeatList) {
     EXPECT_EQ(Window().TextCells(), c.texts);
     EXPECT_EQ(Window().BeatLabelCells(), c.labels);
   }
+}
+
+// A beat's rate is its interval's rate rounded half up, as every rate the program shows.
+TEST_F(BeatAnnotationTest, RatesRoundTheIntervalHalfUp) {
+  AddBeat(1125, kClassNormal);
+  AddBeat(1231, kClassNormal);  // 848 ms: 70.75
+  AddBeat(1293, kClassNormal);  // 496 ms: 120.97
+  AddBeat(1393, kClassNormal);  // 800 ms: 75
+  Show();
+  ShowStrip(9000, 12000);
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const CTextCell& cell : Window().TextCells()) texts.emplace_back(cell.upper, cell.lower);
+  EXPECT_EQ(texts,
+            (std::vector<std::pair<std::string, std::string>>{{"848", "71"}, {"496", "121"}, {"800", "75"}}));
 }
 
 TEST_F(BeatAnnotationTest, AnEmptyBeatListLeavesNoCellsAndNothingDrawn) {

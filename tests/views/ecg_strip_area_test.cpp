@@ -11,6 +11,7 @@
 
 #include "document/document_context.h"
 #include "document/event_list.h"
+#include "document/profile_keys.h"
 #include "document/qrs_list.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
@@ -427,6 +428,24 @@ TEST_F(StripAreaTest, AnExampleBeforeTheRecordingStartShowsZeroThere) {
   // The recording starts -start ms into the strip.
   const int start_column = static_cast<int>(-start * area.GetStripPixelsPerSecond() / 1000);
   EXPECT_NEAR(first_signal - uv.begin(), start_column, 2);
+}
+
+// The header reads the rate as the summary rounds it: 51.77 per minute reads 52, not 51.
+TEST_F(StripAreaTest, TheHeaderRateIsTheRoundedRateAtTheReferenceBeat) {
+  constexpr int kKind = 6;
+  Open(2);
+  Doc().GetSettings().SetInt(SettingKey::kHeartrateTrendAverage, 1);
+  ASSERT_EQ(Doc().GetHRAverageBeats(), 8);
+  // The reference at 1000 ms is the beat at sample 125; its eight intervals sum to 1159 samples.
+  std::vector<int> positions = {125};
+  for (const int interval : {145, 145, 145, 145, 145, 145, 145, 144})
+    positions.push_back(positions.back() + interval);
+  PlaceBeats(positions);
+  Doc().GetRecordingData().example_strips[kKind][0] = 1000;
+  legend_kind_ = kKind;
+  Show({.slot = 0});
+  ASSERT_EQ(Area().GetEventClass(), kKind);
+  EXPECT_EQ(Window().GetHeartRate(), 52);
 }
 
 TEST_F(StripAreaTest, AHintForAnotherSlotLeavesTheExampleAlone) {

@@ -283,7 +283,8 @@ void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t
       // Two beats at one sample have no interval and no rate to print.
       if (band_right - band_left > kMinIntervalBand && rr_ms > 0) {
         std::string rr_text = IntToText(rr_ms);
-        const std::string rate_text = IntToText(60000 / rr_ms);
+        const std::string rate_text =
+            IntToText(document::ShownHeartRate(p - *previous, 1, doc->GetSampleRate()));
         dc.SetMapMode(gfx::MapMode::kTwips);
         if (rr_mode != 0 && rate_mode != 0) {
           TextBox(dc, rr_text, band_left, band_right, y + h - 600, y + h - 400, kCentredText);
@@ -307,7 +308,7 @@ void TPrintSampleStrips::PrintHeartRate(gfx::Canvas& dc, int32_t start) {
   if (beats.GetSize() > 0) {
     const auto third = static_cast<int32_t>(std::trunc(doc->GetSampleRate() * StripSeconds() / 3));
     const auto trend = std::make_unique<THeartRateTrend>(*doc);
-    rate = trend->GetHeartRateAt(beats.FindNearest(TQRSComplex(start + third, 0)), 0);
+    rate = trend->GetShownHeartRateAt(beats.FindNearest(TQRSComplex(start + third, 0)), 0);
   }
   const std::string text = platform::LoadString(kIdsHeartRateLabel) + " " +
                            (rate < 0 ? std::string("--") : std::to_string(rate)) +
