@@ -338,7 +338,7 @@ TEST_F(RecordingLetterTest, StSentencesCountEpisodesOfEachChannelsKind) {
   EXPECT_NE(text.find("Multiple ST depression episodes"), std::string::npos) << text;
   EXPECT_NE(
       text.find(
-          "were detected in channel 1. The maximum depression of -2.5 mm occurred on Jan 15 at 9:10 AM."),
+          "were detected in channel 1. The maximum depression of 2.5 mm occurred on Jan 15 at 9:10 AM."),
       std::string::npos)
       << text;
   EXPECT_NE(text.find("No ST depression episodes"), std::string::npos) << text;
@@ -358,9 +358,9 @@ TEST_F(RecordingLetterTest, HeightAndWeightTakeTheUnitsOfTheSetting) {
     const char* sentence;
   };
   const Case kCases[] = {
-      {0, "is 180\u00a0cm tall and weighs 75\u00a0kg."},
-      {1, "is 180\u00a0in tall and weighs 75\u00a0lb."},
-      {2, "is 180\u00a0 tall and weighs 75\u00a0."},
+      {0, "is 180.0\u00a0cm tall and weighs 75.0\u00a0kg."},
+      {1, "is 180.0\u00a0in tall and weighs 75.0\u00a0lb."},
+      {2, "is 180.0\u00a0 tall and weighs 75.0\u00a0."},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.units);

@@ -101,8 +101,8 @@ class NarrativeLetterSizeTest : public reporttest::ReportPartTest {
   testsupport::TempFolder out_{"narrative_letter_size_pdf"};
 };
 
-// Sets the paper on the printer the print dialog shows (the service's only way to it); the
-// printer keeps it for the jobs that follow although the dialog closes without printing.
+// Sets the paper on the printer the print dialog shows (the service's only way to it), taken by
+// the dialog's OK: a cancelled dialog leaves the printer as it was.
 void ChoosePaperInDialog(qthost::QtPrintService& service, QPageSize::PageSizeId paper) {
   service.SetPrintDialogSwitch([] { return true; });
   QTimer chooser;
@@ -111,7 +111,8 @@ void ChoosePaperInDialog(qthost::QtPrintService& service, QPageSize::PageSizeId 
     if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
       dialog->printer()->setPageSize(QPageSize(paper));
       chosen = true;
-      dialog->reject();
+      // Closed as by OK, but without the dialog's own widgets taking back the printer's output.
+      dialog->done(QDialog::Accepted);
     }
   });
   chooser.start(0);
