@@ -310,8 +310,10 @@ TEST_F(SingleInstanceProcess, SecondPlainStartOnAScreenSaysSoInTheProgramsLangua
     std::string box;
     EXPECT_TRUE(WaitFor(
         [&] {
+          // The box is a dialog: a late window of the first start (a tip, its start screen) is not.
           for (const VirtualScreen::Window& w : screen.VisibleWindows()) {
-            if (w.id != frame) box = w.id;
+            if (w.id != frame && !w.override_redirect && w.type.find("DIALOG") != std::string::npos)
+              box = w.id;
           }
           return second.Ended() || !box.empty();
         },
