@@ -117,7 +117,7 @@ void CHRNavigatorBar::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     gfx::Rect text = r;
     canvas.DrawText(button.tooltip, text, gfx::kDtCenter | gfx::kDtVCenter | gfx::kDtSingleLine);
     if (show_keys_ && key_button_ == static_cast<int>(i))
-      canvas.DrawFocusRect({r.left + 3, r.top + 3, r.right - 3, r.bottom - 3});
+      win::DrawKeyMark(canvas, {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2});
   }
   canvas.SelectFont(old_font);
 }

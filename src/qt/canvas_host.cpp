@@ -248,7 +248,7 @@ class TopLevelWidget : public QWidget {
       windows_.KeyInput(SystemKey(event) ? win::kWmSysKeyDown : win::kWmKeyDown, vk, repeat_flag);
     }
     if (SystemKey(event)) return;  // no characters from menu keys
-    const QString text = event->text();
+    const QString text = TypedText(*event);
     for (const QChar c : text) {
       if (!Alive()) return;
       windows_.KeyInput(win::kWmChar, c.unicode(), repeat_flag);

@@ -255,7 +255,7 @@ class DialogEventFilter : public QObject {
       return OpenContextMenuByKeys(object);
     auto* edit = dynamic_cast<win::Edit*>(window);
     const int vk = DialogKey(*event, painted, edit);
-    if (vk == 0 && !painted) return false;
+    if (vk == 0 && !painted) return ArrowTakenAround(*window, *event);
     // Return in a multi-line field breaks the line, with Ctrl or Shift too; it never answers the
     // dialog.
     if (edit != nullptr && vk == win::kVkReturn && edit->IsMultiline()) return BreakLine(object);
@@ -312,6 +312,36 @@ class DialogEventFilter : public QObject {
         (key == Qt::Key_PageUp || key == Qt::Key_PageDown))
       vk = key == Qt::Key_PageUp ? win::kVkPrior : win::kVkNext;
     return vk;
+  }
+
+  // An arrow on a widget goes to the windows around it first, as it does headless: the episode
+  // table's channel buttons choose the other channel by it, a menu bar the keys went to from here
+  // moves by it. One none of them takes stays the widget's, which does with it what its window
+  // would (a list's row, a box's choice), so the window itself never gets it as well.
+  bool ArrowTakenAround(win::Window& window, const QKeyEvent& event) {
+    const int key = event.key();
+    if (key != Qt::Key_Left && key != Qt::Key_Right && key != Qt::Key_Up && key != Qt::Key_Down) return false;
+    // With Alt it is the widget's (a box's list opens); inside a pop-up, the pop-up's.
+    if ((event.modifiers() & Qt::AltModifier) != 0 || QApplication::activePopupWidget() != nullptr)
+      return false;
+    win::WindowSystem& windows = host_.windows_;
+    FocusModel(window);
+    win::Window* target = windows.GetFocus();
+    if (target == nullptr) return false;
+    const int vk = VirtualKey(key);
+    windows.SetKeyDown(win::kVkShift, (event.modifiers() & Qt::ShiftModifier) != 0);
+    windows.SetKeyDown(win::kVkControl, (event.modifiers() & Qt::ControlModifier) != 0);
+    const win::WindowHandle handle = target->Handle();
+    bool taken = false;
+    for (win::Window* w = target; w != nullptr && !taken; w = w->GetParent()) {
+      taken = w->PreTranslateMessage(win::kWmKeyDown, static_cast<win::WParam>(vk), win::MakeLParam(1, 0));
+      // A window the key closed leaves no widget to take it.
+      taken = taken || windows.FromHandle(handle) != target;
+    }
+    if (taken) windows.KeyInput(win::kWmKeyUp, vk);
+    windows.SetKeyDown(win::kVkShift, false);
+    windows.SetKeyDown(win::kVkControl, false);
+    return taken;
   }
 
   // Up or Down in a list with rows but none chosen chooses the first: Qt's own keys only move
@@ -398,7 +428,7 @@ class DialogEventFilter : public QObject {
       windows.KeyInput(win::kWmKeyDown, vk);
     }
     if (painted) {
-      for (const QChar c : event.text()) windows.KeyInput(win::kWmChar, c.unicode());
+      for (const QChar c : TypedText(event)) windows.KeyInput(win::kWmChar, c.unicode());
     }
     if (vk != 0) windows.KeyInput(win::kWmKeyUp, vk);
     windows.SetKeyDown(win::kVkShift, false);

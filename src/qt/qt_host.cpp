@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
@@ -130,6 +131,11 @@ int VirtualKey(int key) {
     default:
       return 0;
   }
+}
+
+QString TypedText(const QKeyEvent& event) {
+  if (event.key() == Qt::Key_Backtab && event.text().isEmpty()) return QStringLiteral("\t");
+  return event.text();
 }
 
 std::function<void(const QRect&)> QtHost::RepaintOnRelease(QWidget* widget) {

@@ -5,6 +5,8 @@
 
 #include "win/window.h"
 
+class QKeyEvent;
+class QString;
 class QWidget;
 
 namespace qthost {
@@ -13,6 +15,9 @@ class EventPump;
 
 // The platform's virtual key of a Qt key; 0 for keys the program does not know.
 int VirtualKey(int key);
+// The characters a key types for the window tree: its text, and for Shift+Tab the tab that Qt
+// leaves out, so that what steps on by Tab steps back by Shift+Tab.
+QString TypedText(const QKeyEvent& event);
 
 // What the canvas host and the dialog host do alike: the event loop, the cursor, the bell, and
 // flushing and raising a top-level window through the Qt widget that shows it. Holds the wait

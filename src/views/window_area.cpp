@@ -326,12 +326,20 @@ bool CAreaWnd::HoldsKeysOf(const win::Window* focus) const {
 
 void CAreaWnd::OnKillFocus(win::Window* new_focus) {
   // The keys went on to a box or list of the window: it still holds them, and shows it.
-  if (HoldsKeysOf(new_focus)) return;
+  if (HoldsKeysOf(new_focus) || KeysLentToDialog(new_focus)) return;
   LoseKeyMark();
 }
 
+bool CAreaWnd::KeysLentToDialog(win::Window* new_focus) {
+  // A modal dialog disables the screen's window and gives the keys back where they were when it
+  // closes: the window keeps them given, and its mark, meanwhile.
+  const win::Window* top = GetTopLevel();
+  return top != nullptr && !top->IsWindowEnabled() &&
+         (new_focus == nullptr || new_focus->GetTopLevel() != top);
+}
+
 void CAreaWnd::OnFocusLeftInside(win::Window* new_focus) {
-  if (area_ == nullptr || !area_->HasFocus() || HoldsKeysOf(new_focus)) return;
+  if (area_ == nullptr || !area_->HasFocus() || HoldsKeysOf(new_focus) || KeysLentToDialog(new_focus)) return;
   LoseKeyMark();
 }
 

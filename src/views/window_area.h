@@ -223,6 +223,8 @@ class CAreaWnd : public win::Window {
   void LoseKeyMark();
   // Whether keys at focus are the window's: it, or a box or list of it.
   bool HoldsKeysOf(const win::Window* focus) const;
+  // Whether keys going to new_focus go to a modal dialog over the screen, which hands them back.
+  bool KeysLentToDialog(win::Window* new_focus);
   void AddExtremeJump(int id, SamplePos (CZK470Doc::*position)() const);
   void AddSTJump(int id, int channel);
   // A stored sample position converted to ms, truncated, as the document converts positions.

@@ -4,6 +4,7 @@
 
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
+#include "win/toolbar_window.h"
 #include "win/window.h"
 
 namespace win {
@@ -31,6 +32,15 @@ void DrawEdge3d(gfx::Canvas& canvas, const gfx::Rect& r, bool sunken) {
 void DrawSunken(gfx::Canvas& canvas, const gfx::Rect& r, gfx::Color fill) {
   canvas.FillSolidRect(r, fill);
   Draw3dFrame(canvas, r, GetSysColor(SysColor::kBtnShadow), GetSysColor(SysColor::kBtnHighlight));
+}
+
+void DrawKeyMark(gfx::Canvas& canvas, const gfx::Rect& r) {
+  if (r.Width() < 6 || r.Height() < 6) return;
+  const gfx::Rect edges[] = {{r.left, r.top, r.right, r.top + 2},
+                             {r.left, r.bottom - 2, r.right, r.bottom},
+                             {r.left, r.top, r.left + 2, r.bottom},
+                             {r.right - 2, r.top, r.right, r.bottom}};
+  for (const gfx::Rect& edge : edges) canvas.FillSolidRect(edge, kKeyMarkColour);
 }
 
 void DrawButtonFace(gfx::Canvas& canvas, const gfx::Rect& r, bool pushed) {

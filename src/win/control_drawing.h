@@ -23,6 +23,9 @@ void DrawEdge3d(gfx::Canvas& canvas, const gfx::Rect& rect, bool sunken);
 void DrawSunken(gfx::Canvas& canvas, const gfx::Rect& r, gfx::Color fill);
 // A button face, raised, or pushed in.
 void DrawButtonFace(gfx::Canvas& canvas, const gfx::Rect& r, bool pushed);
+// The key mark of a drawn control: a frame 2 pixels wide in kKeyMarkColour along the inside of
+// r, which a dotted line is not on a busy screen; nothing where r is too small to hold it.
+void DrawKeyMark(gfx::Canvas& canvas, const gfx::Rect& r);
 // A filled triangle pointing up, down, left or right, centred in box.
 enum class ArrowDirection { kUp, kDown, kLeft, kRight };
 void DrawArrowGlyph(gfx::Canvas& canvas, const gfx::Rect& box, ArrowDirection direction, gfx::Color color);

@@ -1492,7 +1492,7 @@ void TabControl::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
     WriteText(canvas, *this, WithoutMnemonic(items_[static_cast<size_t>(i)]), tab,
               gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtCenter, TextColor());
     if (i == cur_sel_ && HasFocus())
-      canvas.DrawFocusRect({tab.left + 3, tab.top + 3, tab.right - 3, tab.bottom - 3});
+      DrawKeyMark(canvas, {tab.left + 2, tab.top + 2, tab.right - 2, tab.bottom - 1});
   }
 }
 

@@ -1,8 +1,8 @@
 #include "win/drawn_check_box.h"
 
 #include "gfx/canvas.h"
+#include "win/control_drawing.h"
 #include "win/system_metrics.h"
-#include "win/toolbar_window.h"
 
 namespace win {
 
@@ -19,15 +19,9 @@ void DrawnCheckBox::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   canvas.FillSolidRect(GetClientRect(), background.value_or(GetSysColor(SysColor::kBtnFace)));
   Button::OnPaint(canvas, update);
   if (!HasFocus()) return;
-  // The box with the keys wears the screen's key mark, 2 pixels wide over the edge of its
-  // rectangle: a dotted line is lost on a drawn screen.
-  const gfx::Rect r = GetClientRect();
-  if (r.Width() < 6 || r.Height() < 6) return;
-  const gfx::Rect edges[] = {{r.left, r.top, r.right, r.top + 2},
-                             {r.left, r.bottom - 2, r.right, r.bottom},
-                             {r.left, r.top, r.left + 2, r.bottom},
-                             {r.right - 2, r.top, r.right, r.bottom}};
-  for (const gfx::Rect& edge : edges) canvas.FillSolidRect(edge, kKeyMarkColour);
+  // The box with the keys wears the screen's key mark over the edge of its rectangle: a dotted
+  // line is lost on a drawn screen.
+  DrawKeyMark(canvas, GetClientRect());
 }
 
 void DrawnCheckBox::OnSetFocus(Window* old_focus) {

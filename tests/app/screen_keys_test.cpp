@@ -1,0 +1,249 @@
+// Keys on the program itself (Xvfb with the xcb platform, input by xdotool, no mouse event at all)
+// reach the window tree's controls as they do headless: the arrows on the ST episode table's
+// channel buttons, Shift+Tab on the heart-rate navigator's buttons, and the key mark of the
+// screen's window, which comes back after every modal dialog. The same recording offscreen tells
+// where the windows and buttons lie.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRadioButton>
+#include <QRect>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/user_input_fixture.h"
+#include "app/x_display_query.h"
+#include "core/core_command_ids.h"
+#include "dialogs/st_dlgs.h"
+#include "gfx/drawing_types.h"
+#include "layouts/hr_navigator_window.h"
+#include "layouts/st_trend_area.h"
+#include "qt/screenshot.h"
+#include "views/window_area.h"
+#include "win/toolbar_window.h"
+
+namespace apptest {
+namespace {
+
+class ScreenKeysTest : public UserInputTest {
+ protected:
+  void SetUp() override {
+    UserInputTest::SetUp();
+    keys_only_ = true;
+  }
+
+  // The key stops of the screen the reference shows.
+  // A point on the left edge of the window's frame, high up: it takes the key mark's colour while
+  // the window holds the keys.
+  QPoint MarkPoint(CAreaWnd& window) {
+    CAreaFrameWnd* frame = window.GetArea() != nullptr ? window.GetArea()->GetFrame() : nullptr;
+    if (frame == nullptr) return {-1, -1};
+    const QRect place = OnScreen(InFrame(*frame, frame->GetClientRect()));
+    return {place.left(), place.top() + place.height() / 4};
+  }
+
+  static bool Marked(const QImage& image, QPoint point) {
+    const gfx::Color mark = kKeyFocusMarkColour;
+    return image.rect().contains(point) &&
+           (image.pixel(point) & 0xFFFFFF) ==
+               (qRgb(gfx::RedOf(mark), gfx::GreenOf(mark), gfx::BlueOf(mark)) & 0xFFFFFF);
+  }
+
+  // Waits until the mark shows at point; false when it never did (a screenshot under the name
+  // tells what showed instead).
+  bool MarkShows(QPoint point, const char* shot_name) const {
+    const bool shown =
+        WaitFor([&] { return program_->Ended() || Marked(screen_->Grab(), point); }, kStepWaitMs);
+    if (!shown) qthost::testing_support::SaveScreenshot(screen_->Grab(), shot_name);
+    return shown && !program_->Ended();
+  }
+
+  // Presses a key and waits until the frame shows its effect.
+  bool PressAndSee(const std::string& key) {
+    const QImage before = screen_->Grab();
+    return Xdotool({"key", key}) && Until(before, frame_->rect).has_value() && !Still(frame_->rect).isNull();
+  }
+
+  // F6 round the screen until done says the keys got where they were to go.
+  bool F6Until(const std::function<bool()>& done) {
+    const size_t round = Frame().ScreenKeyRound().size() + 2;
+    for (size_t i = 0; i < round && !done(); ++i) {
+      if (!PressAndSee("F6")) return false;
+    }
+    return done();
+  }
+
+  // The heart-rate navigator's screen by its menu keys, and F6 round it until the navigator holds
+  // the keys: a window that takes them from the keyboard alone, not from a click.
+  void NavigatorWithTheKeys() {
+    ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
+    ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
+    navigator_ = Find<CHRNavigatorWnd>();
+    ASSERT_NE(navigator_, nullptr);
+    ASSERT_NE(navigator_->GetBar(), nullptr);
+    const QImage start = screen_->Grab();
+    ASSERT_TRUE(FromMenu(*frame_, "v", {"h"}));
+    ASSERT_TRUE(Until(start, OnScreen(InFrame(*navigator_->GetBar())))) << "no heart-rate navigator";
+    ASSERT_FALSE(Still(frame_->rect).isNull());
+    const QPoint mark = MarkPoint(*navigator_);
+    ASSERT_TRUE(F6Until([&] { return Marked(screen_->Grab(), mark); })) << "F6 never reached the navigator";
+  }
+
+  // Whether the keyboard is with a top-level window of the program.
+  bool HasTheKeys(const std::string& id) const {
+    return std::to_string(xquery::KeyWindow(screen_->Display())) == id;
+  }
+
+  // The navigator of the reference, once NavigatorWithTheKeys showed it.
+  CHRNavigatorWnd* navigator_ = nullptr;
+};
+
+// Every modal dialog gives the keys back to the window of the screen that held them, and that
+// window shows its key mark again: About, the narrative test, the patient data and the ECG speed
+// sheet, each opened by its menu keys and closed by Esc.
+TEST_F(ScreenKeysTest, TheKeyMarkComesBackAfterEveryModalDialog) {
+  ASSERT_NO_FATAL_FAILURE(NavigatorWithTheKeys());
+  const QPoint mark = MarkPoint(*navigator_);
+  struct Dialog {
+    const char* name;
+    const char* title_key;
+    const char* entry_key;
+  };
+  const Dialog dialogs[] = {
+      {"About", "h", "a"},
+      {"Narrative test", "p", "n"},
+      {"Patient data", "o", "p"},
+      {"ECG speed and amplitude", "o", "s"},
+  };
+  for (const Dialog& d : dialogs) {
+    SCOPED_TRACE(d.name);
+    ASSERT_TRUE(FromMenu(*frame_, d.title_key, {d.entry_key}));
+    const std::optional<ScreenWindow> dialog = Beside(*frame_, false);
+    ASSERT_TRUE(dialog) << "the dialog did not open";
+    ASSERT_TRUE(WaitFor([&] { return program_->Ended() || HasTheKeys(dialog->id); }, kStepWaitMs))
+        << "the dialog never took the keys";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          const std::vector<ScreenWindow> windows = screen_->VisibleWindows();
+          return program_->Ended() || (windows.size() == 1 && windows.front().id == frame_->id);
+        },
+        kStepWaitMs))
+        << "Esc left the dialog open";
+    ASSERT_TRUE(WaitFor([&] { return program_->Ended() || HasTheKeys(frame_->id); }, kStepWaitMs))
+        << "the keys did not come back to the frame";
+    EXPECT_TRUE(MarkShows(mark, "screen_keys_no_mark_after_dialog")) << "no key mark after the dialog";
+  }
+  EXPECT_FALSE(program_->Ended());
+}
+
+// On the heart-rate navigator's column of buttons Tab lights the next button and Shift+Tab the one
+// before, as the keys step through any window's buttons.
+TEST_F(ScreenKeysTest, ShiftTabStepsBackOnTheNavigatorsButtons) {
+  ASSERT_NO_FATAL_FAILURE(NavigatorWithTheKeys());
+  const QRect buttons = OnScreen(InFrame(*navigator_->GetBar()));
+  const QImage first = Still(buttons);
+  ASSERT_FALSE(first.isNull());
+  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  const std::optional<QImage> second = Until(first, buttons);
+  ASSERT_TRUE(second) << "Tab lit no other button";
+  ASSERT_FALSE(Still(buttons).isNull());
+  ASSERT_TRUE(Xdotool({"key", "shift+Tab"}));
+  const std::optional<QImage> back = Until(first, buttons, true);
+  if (back) qthost::testing_support::SaveScreenshot(*back, "screen_keys_navigator_back");
+  EXPECT_TRUE(back) << "Shift+Tab did not light the first button again";
+  // Once more forward from there: the same button as the first Tab lit.
+  ASSERT_TRUE(Xdotool({"key", "Tab"}));
+  EXPECT_TRUE(Until(*second, buttons, true)) << "Tab after Shift+Tab did not light the second button";
+}
+
+// The arrows on the ST episode table's channel buttons choose the other channel, as Space does:
+// the button of the channel chosen shows its dot.
+TEST_F(ScreenKeysTest, ArrowsChooseTheChannelOnTheEpisodeTable) {
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
+  ASSERT_NO_FATAL_FAILURE(Show(cmd::kSTTrend));
+  CSTTrendWnd* trend = CSTTrendWnd::Current();
+  ASSERT_NE(trend, nullptr);
+  TSTEpisodeDlg* table = trend->GetEpisodeDialog();
+  ASSERT_NE(table, nullptr);
+  QWidget* widget = dialog_host_->WidgetOf(*table);
+  ASSERT_NE(widget, nullptr);
+  // The middle of each channel button's round box, in the table's window.
+  std::vector<QRect> dots;
+  for (const int id : {TSTEpisodeDlg::kChannel0Id, TSTEpisodeDlg::kChannel1Id}) {
+    const win::Window* radio = table->GetDlgItem(id);
+    ASSERT_NE(radio, nullptr);
+    auto* button = qobject_cast<QRadioButton*>(dialog_host_->WidgetOf(*radio));
+    ASSERT_NE(button, nullptr);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect box = button->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, button);
+    dots.emplace_back(QRect(button->mapTo(widget, box.center()) - QPoint(1, 1), QSize(3, 3)));
+  }
+
+  const QImage start = screen_->Grab();
+  ASSERT_TRUE(FromMenu(*frame_, "v", {"r"}));
+  ASSERT_TRUE(Beside(*frame_, false)) << "no episode table";
+  ASSERT_TRUE(Until(start, frame_->rect)) << "no ST screen";
+  ASSERT_FALSE(Still(frame_->rect).isNull());
+  // The table as it stands now: it takes its place beside the menu bar after it first showed, and
+  // the screen may make it anew.
+  const auto table_now = [&] {
+    std::optional<ScreenWindow> found;
+    for (const ScreenWindow& w : screen_->VisibleWindows()) {
+      if (w.id != frame_->id && !w.override_redirect) found = w;
+    }
+    return found;
+  };
+  // The channel whose button shows the dot, its middle clearly darker than the other's; -1 while
+  // neither does.
+  const auto chosen = [&](const QImage& image) {
+    const std::optional<ScreenWindow> shown = table_now();
+    if (!shown) return -1;
+    int dark[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+      const QRect dot = dots[static_cast<size_t>(i)].translated(shown->rect.topLeft());
+      for (int y = dot.top(); y <= dot.bottom(); ++y) {
+        for (int x = dot.left(); x <= dot.right(); ++x)
+          dark[i] += image.valid(x, y) ? 255 - qGray(image.pixel(x, y)) : 0;
+      }
+    }
+    constexpr int kClearly = 9 * 60;
+
+    if (dark[0] > dark[1] + kClearly) return 0;
+    if (dark[1] > dark[0] + kClearly) return 1;
+    return -1;
+  };
+  const auto becomes = [&](int channel) {
+    const bool seen =
+        WaitFor([&] { return program_->Ended() || chosen(screen_->Grab()) == channel; }, kStepWaitMs);
+    if (!seen) qthost::testing_support::SaveScreenshot(screen_->Grab(), "screen_keys_episode_table");
+    return seen && !program_->Ended();
+  };
+  ASSERT_TRUE(becomes(0)) << "the first channel is not chosen at the start";
+  ASSERT_TRUE(F6Until([&] {
+    const std::optional<ScreenWindow> shown = table_now();
+    return shown && HasTheKeys(shown->id);
+  })) << "F6 never reached the episode table";
+
+  struct Arrow {
+    const char* key;
+    int channel;  // chosen after it
+  };
+  constexpr Arrow kArrows[] = {{"Right", 1}, {"Left", 0}, {"Down", 1}, {"Up", 0}};
+  for (const Arrow& arrow : kArrows) {
+    SCOPED_TRACE(arrow.key);
+    ASSERT_TRUE(Xdotool({"key", arrow.key}));
+    EXPECT_TRUE(becomes(arrow.channel)) << arrow.key << " did not choose channel " << arrow.channel + 1;
+  }
+  EXPECT_FALSE(program_->Ended());
+}
+
+}  // namespace
+}  // namespace apptest
