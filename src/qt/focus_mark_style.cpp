@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QGraphicsView>
 #include <QPainter>
 #include <QPalette>
 #include <QPen>
 #include <QPlainTextEdit>
 #include <QStyleOption>
 #include <QTextEdit>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 
@@ -62,6 +64,10 @@ bool IsFieldOfLines(const QWidget* widget) {
          qobject_cast<const QTextEdit*>(widget) != nullptr;
 }
 
+// A framed view of pages or pictures (the print preview's pages): it takes the keys as a field of
+// several lines does, and wears the same mark.
+bool IsPageView(const QWidget* widget) { return qobject_cast<const QGraphicsView*>(widget) != nullptr; }
+
 }  // namespace
 
 FocusMarkStyle::FocusMarkStyle() = default;
@@ -75,7 +81,12 @@ void FocusMarkStyle::Install() {
 void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
   if (element == PE_FrameFocusRect) {
-    DrawMark(painter, option->rect, option->palette);
+    // A tool button's mark (the print preview's bar) is two lines wide: one is lost on its face.
+    if (qobject_cast<const QToolButton*>(widget) != nullptr) {
+      DrawFieldMark(painter, option->rect, option->palette);
+    } else {
+      DrawMark(painter, option->rect, option->palette);
+    }
     return;
   }
   QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -89,14 +100,14 @@ void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const {
   QProxyStyle::drawControl(element, option, painter, widget);
-  if (element == CE_ShapedFrame && IsFieldOfLines(widget)) {
+  if (element == CE_ShapedFrame && (IsFieldOfLines(widget) || IsPageView(widget))) {
     // The line pixelMetric adds inside the frame: the field's ground, or with the keys the inner
     // line of the mark.
     const int base = QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
     const QRect inside = option->rect.adjusted(base, base, -base, -base);
     if ((option->state & State_HasFocus) != 0) {
       DrawFieldMark(painter, option->rect.adjusted(base - 1, base - 1, 1 - base, 1 - base), option->palette);
-    } else if (inside.width() >= 3 && inside.height() >= 3) {
+    } else if (IsFieldOfLines(widget) && inside.width() >= 3 && inside.height() >= 3) {
       painter->save();
       painter->setPen(QPen(option->palette.color(QPalette::Base), 1));
       painter->setBrush(Qt::NoBrush);
@@ -112,9 +123,9 @@ void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* opt
 
 int FocusMarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
   const int value = QProxyStyle::pixelMetric(metric, option, widget);
-  // A field of several lines shows its mark two lines wide as a line field does; its contents would
-  // cover the inner line, so its frame grows by one.
-  if (metric == PM_DefaultFrameWidth && IsFieldOfLines(widget)) return value + 1;
+  // A field of several lines, and a page view, shows its mark two lines wide as a line field does; its
+  // contents would cover the inner line, so its frame grows by one.
+  if (metric == PM_DefaultFrameWidth && (IsFieldOfLines(widget) || IsPageView(widget))) return value + 1;
   return value;
 }
 
@@ -123,7 +134,7 @@ void FocusMarkStyle::drawComplexControl(ComplexControl control, const QStyleOpti
   QProxyStyle::drawComplexControl(control, option, painter, widget);
   if ((option->state & State_HasFocus) == 0) return;
   // The base style marks a focused combo box by a tint of its frame, a slider not at all.
-  if (control == CC_ComboBox) DrawMark(painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
+  if (control == CC_ComboBox) DrawFieldMark(painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
   if (control == CC_Slider) DrawMark(painter, option->rect, option->palette);
 }
 

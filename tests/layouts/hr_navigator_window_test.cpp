@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "views/window_area.h"
 #include "win/command_target.h"
 #include "win/messages.h"
+#include "win/toolbar_window.h"
 #include "win/window.h"
 
 namespace {
@@ -176,15 +178,22 @@ TEST_F(NavigatorScreen, TabReachesEverySixteenButtonsInOrderAndSpacePressesTheLi
   EXPECT_EQ(bar.KeyButton(), ids.back());
   EXPECT_EQ(KeyStopWithKeys(harness_->Node(0)), &Window()) << "Tab left the navigator";
 
-  // The lit button shows a focus rectangle while the window has the keys.
-  const auto focus_rects = [&] {
+  // The lit button wears the key mark while the window has the keys: four edges in the mark's
+  // colour, no dotted line that a busy screen swallows.
+  const auto mark_edges = [&] {
     gfx::RecordingCanvas canvas;
     bar.PaintInto(canvas, bar.GetClientRect());
     const std::vector<std::string> lines = canvas.Lines();
-    return std::count_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.starts_with("DrawFocusRect"); });
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "solid 0x%06X", win::kKeyMarkColour & 0xFFFFFFu);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.starts_with("DrawFocusRect"); }),
+              0);
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.starts_with("FillRect") && line.ends_with(colour);
+    });
   };
-  EXPECT_EQ(focus_rects(), 1);
+  EXPECT_EQ(mark_edges(), 4);
 
   // Space on "highest rate" goes there, as its click does; on the now grey button it does nothing.
   while (bar.KeyButton() != navcmd::kRateHighest) windows.PressKey(win::kVkTab);
@@ -199,7 +208,7 @@ TEST_F(NavigatorScreen, TabReachesEverySixteenButtonsInOrderAndSpacePressesTheLi
   EXPECT_EQ(windows.BeepCount(), beeps + 1);
 
   windows.SetFocus(nullptr);
-  EXPECT_EQ(focus_rects(), 0) << "a focus rectangle without the keys";
+  EXPECT_EQ(mark_edges(), 0) << "a key mark without the keys";
 }
 
 TEST_F(NavigatorScreen, DraggingInThePlotMovesThePositionAndReleaseTheCursor) {
