@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPoint>
 #include <QImage>
 #include <QRadioButton>
 #include <QRect>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +22,11 @@
 #include "app/x_display_query.h"
 #include "core/core_command_ids.h"
 #include "dialogs/st_dlgs.h"
-#include "gfx/drawing_types.h"
+#include "gfx/geometry.h"
 #include "layouts/hr_navigator_window.h"
 #include "layouts/st_trend_area.h"
 #include "qt/screenshot.h"
 #include "views/window_area.h"
-#include "win/toolbar_window.h"
 
 namespace apptest {
 namespace {
@@ -81,17 +82,22 @@ class ScreenKeysTest : public UserInputTest {
   // The heart-rate navigator's screen by its menu keys, and F6 round it until the navigator holds
   // the keys: a window that takes them from the keyboard alone, not from a click.
   void NavigatorWithTheKeys() {
+    QImage start;
+    ASSERT_NO_FATAL_FAILURE(NavigatorScreen(start));
+    ASSERT_TRUE(Until(start, OnScreen(InFrame(*navigator_->GetBar()))) && !Still(frame_->rect).isNull())
+        << "no heart-rate navigator";
+    const QPoint mark = MarkPoint(*navigator_);
+    ASSERT_TRUE(F6Until([&] { return Marked(screen_->Grab(), mark); })) << "F6 never reached the navigator";
+  }
+
+  // The screen as it stood before the navigator's was asked for goes to before.
+  void NavigatorScreen(QImage& before) {
     ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
     ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
     navigator_ = Find<CHRNavigatorWnd>();
-    ASSERT_NE(navigator_, nullptr);
-    ASSERT_NE(navigator_->GetBar(), nullptr);
-    const QImage start = screen_->Grab();
+    ASSERT_TRUE(navigator_ != nullptr && navigator_->GetBar() != nullptr);
+    before = screen_->Grab();
     ASSERT_TRUE(FromMenu(*frame_, "v", {"h"}));
-    ASSERT_TRUE(Until(start, OnScreen(InFrame(*navigator_->GetBar())))) << "no heart-rate navigator";
-    ASSERT_FALSE(Still(frame_->rect).isNull());
-    const QPoint mark = MarkPoint(*navigator_);
-    ASSERT_TRUE(F6Until([&] { return Marked(screen_->Grab(), mark); })) << "F6 never reached the navigator";
   }
 
   // Whether the keyboard is with a top-level window of the program.
