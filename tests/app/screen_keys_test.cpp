@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QPoint>
 #include <QImage>
+#include <QPoint>
 #include <QRadioButton>
 #include <QRect>
 #include <QStyle>
@@ -93,11 +93,11 @@ class ScreenKeysTest : public UserInputTest {
   // The screen as it stood before the navigator's was asked for goes to before.
   void NavigatorScreen(QImage& before) {
     ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
-    ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateNavigator));
+    Show(cmd::kHeartRateNavigator);
     navigator_ = Find<CHRNavigatorWnd>();
-    ASSERT_TRUE(navigator_ != nullptr && navigator_->GetBar() != nullptr);
     before = screen_->Grab();
-    ASSERT_TRUE(FromMenu(*frame_, "v", {"h"}));
+    ASSERT_TRUE(navigator_ != nullptr && navigator_->GetBar() != nullptr && FromMenu(*frame_, "v", {"h"}))
+        << "no heart-rate navigator on either program";
   }
 
   // Whether the keyboard is with a top-level window of the program.

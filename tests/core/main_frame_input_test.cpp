@@ -24,6 +24,7 @@
 #include "document/settings_store.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
+#include "layouts/hr_navigator_window.h"
 #include "layouts/st_trend_area.h"
 #include "layouts/strip_header_area.h"
 #include "support/test_recordings.h"
@@ -623,6 +624,39 @@ TEST_F(MainFrameInputTest, TheKeysReachEveryWindowOfEveryScreen) {
   // The windows that have no context menu of their own, as things stand: a plain window that holds
   // others, the ECG page and the statistics. Every other window's menu opens by both keys.
   EXPECT_EQ(without_menu, (std::set<std::string>{"AreaWnd", "ECGWnd", "StatisticsWnd"}));
+}
+
+// A modal dialog lends the keys and gives them back: the window of the screen that held them, the
+// heart-rate navigator, which takes them from the keyboard alone, holds them again with its mark
+// lit, and never lost the mark meanwhile.
+TEST_F(MainFrameInputTest, AModalDialogGivesTheKeysAndTheMarkBack) {
+  ASSERT_NO_FATAL_FAILURE(StartWithAnalysedRecording());
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kHeartRateNavigator), 0);
+  Pump();
+  CAreaWnd* navigator = nullptr;
+  for (CAreaWnd* stop : KeyStops(GetActiveZK470View()->GetSelector()->GetCurrent())) {
+    if (dynamic_cast<CHRNavigatorWnd*>(stop) != nullptr) navigator = stop;
+  }
+  ASSERT_NE(navigator, nullptr);
+  navigator->TakeKeys();
+  ASSERT_TRUE(navigator->GetArea()->HasFocus());
+  bool shown = false;
+  bool marked_meanwhile = false;
+  win::Windows().SetModalIdleHandler([&](win::Window* modal) {
+    auto* dialog = dynamic_cast<win::Dialog*>(modal);
+    if (dialog == nullptr || shown) return false;
+    shown = true;
+    marked_meanwhile = navigator->GetArea()->HasFocus();
+    dialog->EndDialog(win::kIdCancel);
+    return true;
+  });
+  Frame().PostMessage(ids::kMsgMainMenuCommand, static_cast<win::WParam>(cmd::kAppAbout), 0);
+  Pump();
+  win::Windows().SetModalIdleHandler(nullptr);
+  ASSERT_TRUE(shown) << "About did not open";
+  EXPECT_TRUE(marked_meanwhile);
+  EXPECT_EQ(win::Windows().GetFocus(), navigator);
+  EXPECT_TRUE(navigator->GetArea()->HasFocus()) << "the keys came back without the mark";
 }
 
 // The ST screen by the keys alone: F6 and Ctrl+Tab visit the episode table right after the ST
