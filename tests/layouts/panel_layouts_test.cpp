@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "document/zk470_doc.h"
@@ -7,6 +8,7 @@
 #include "layouts/panel_factories.h"
 #include "layouts/panel_layout_view.h"
 #include "platform/resources.h"
+#include "support/test_files.h"
 #include "views/document_display.h"
 #include "views/layout_tree.h"
 #include "views/logo_window.h"
@@ -61,9 +63,13 @@ TEST(PanelLayouts, DocumentScreenShowsTheOpenPdf) {
   auto* window = HostedAt<CDocumentBrowserWnd>(harness, 1);
   ASSERT_NE(window, nullptr);
   ASSERT_NE(window->GetBrowser(), nullptr);
-  ASSERT_TRUE(harness.Doc().OnOpenDocument("/reports/00012.PDF"));
+  // A report that is not there is refused before any display: this one is.
+  const testsupport::TempFolder folder("panel_report");
+  const std::string pdf = folder.File("00012.PDF");
+  std::ofstream(pdf, std::ios::binary) << "%PDF-1.4\n";
+  ASSERT_TRUE(harness.Doc().OnOpenDocument(pdf));
   auto& display = dynamic_cast<RecordingDocumentDisplay&>(window->GetBrowser()->GetDisplay());
-  EXPECT_EQ(display.Shown(), "/reports/00012.PDF");
+  EXPECT_EQ(display.Shown(), pdf);
 }
 
 TEST(PanelResources, ButtonTextsInEnglishAndGerman) {
