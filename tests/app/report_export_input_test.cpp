@@ -26,28 +26,6 @@ std::set<std::string> NamesIn(const fs::path& folder) {
 
 class ReportExportInput : public UserInputTest {
  protected:
-  // The first visible window that is none of these and no pop-up, once it shows.
-  std::optional<ScreenWindow> NewWindow(const std::vector<std::string>& known) const {
-    std::optional<ScreenWindow> found;
-    WaitFor(
-        [&] {
-          for (const ScreenWindow& w : screen_->VisibleWindows()) {
-            if (!w.override_redirect && std::find(known.begin(), known.end(), w.id) == known.end()) found = w;
-          }
-          return program_->Ended() || found.has_value();
-        },
-        kStepWaitMs);
-    return found;
-  }
-
-  // Presses a key once the window has the keys: a window is listed once mapped and takes the keys
-  // a moment later.
-  bool KeyTo(const ScreenWindow& window, const std::string& key) const {
-    return WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == window.id; },
-                   kStepWaitMs) &&
-           Xdotool({"key", key});
-  }
-
   bool Gone(const ScreenWindow& window) const {
     return WaitFor(
         [&] {

@@ -64,31 +64,6 @@ class RRExportScreenTest : public UserInputTest {
     Settle();
   }
 
-  // The first visible window beside the frame that is none of these and no pop-up, once it shows.
-  std::optional<ScreenWindow> NewWindow(const std::vector<std::string>& known) const {
-    std::optional<ScreenWindow> found;
-    WaitFor(
-        [&] {
-          for (const ScreenWindow& w : screen_->VisibleWindows()) {
-            if (w.override_redirect || std::find(known.begin(), known.end(), w.id) != known.end()) continue;
-            // The progress window may flash up before the answer.
-            if (w.name.find("Exporting") != std::string::npos) continue;
-            found = w;
-          }
-          return program_->Ended() || found.has_value();
-        },
-        kStepWaitMs);
-    return found;
-  }
-
-  // Presses a key once the window has the keys: a window is listed once mapped and takes the keys
-  // a moment later.
-  bool KeyTo(const ScreenWindow& window, const std::string& key) const {
-    return WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == window.id; },
-                   kStepWaitMs) &&
-           Xdotool({"key", key});
-  }
-
   std::string file_name_;
   QRect select_;
 };
@@ -108,14 +83,14 @@ TEST_F(RRExportScreenTest, APipeAtTheExportNameIsToldAndNeverWrittenInto) {
 
   // Report > RR intervals as text, by its key letters; the folder as it is.
   ASSERT_TRUE(FromMenu(*frame, "p", {"r"}));
-  const std::optional<ScreenWindow> picker = NewWindow({frame->id});
+  const std::optional<ScreenWindow> picker = NewWindow({frame->id}, "Exporting");
   ASSERT_TRUE(picker) << "no folder picker";
   ASSERT_TRUE(Click(select_.translated(picker->rect.topLeft()).center()));
-  const std::optional<ScreenWindow> question = NewWindow({frame->id, picker->id});
+  const std::optional<ScreenWindow> question = NewWindow({frame->id, picker->id}, "Exporting");
   ASSERT_TRUE(question) << "no overwrite question";
   ASSERT_TRUE(KeyTo(*question, "Return"));  // Yes, the default
 
-  const std::optional<ScreenWindow> told = NewWindow({frame->id, picker->id, question->id});
+  const std::optional<ScreenWindow> told = NewWindow({frame->id, picker->id, question->id}, "Exporting");
   ASSERT_TRUE(told) << "nothing told after Yes: the program waits on the pipe";
   const QImage telling = Still(told->rect);
   if (!telling.isNull()) qthost::testing_support::SaveScreenshot(telling, "rr_export_pipe_told");

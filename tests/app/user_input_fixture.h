@@ -335,6 +335,32 @@ class UserInputTest : public ScreenshotTest {
     return found;
   }
 
+  // The program's first window not among `known` once one shows; nullopt when none came. A window
+  // whose name holds `passing` (a progress window that may flash up first) is passed over.
+  std::optional<ScreenWindow> NewWindow(const std::vector<std::string>& known,
+                                        const std::string& passing = {}) const {
+    std::optional<ScreenWindow> found;
+    WaitFor(
+        [&] {
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.override_redirect || std::find(known.begin(), known.end(), w.id) != known.end()) continue;
+            if (!passing.empty() && w.name.find(passing) != std::string::npos) continue;
+            found = w;
+          }
+          return program_->Ended() || found.has_value();
+        },
+        kStepWaitMs);
+    return found;
+  }
+
+  // Presses a key once the window has the keys: a window is listed once mapped and takes the keys
+  // a moment later.
+  bool KeyTo(const ScreenWindow& window, const std::string& key) const {
+    return WaitFor([&] { return std::to_string(xquery::KeyWindow(screen_->Display())) == window.id; },
+                   kStepWaitMs) &&
+           Xdotool({"key", key});
+  }
+
   // Waits until no pop-up menu is open.
   bool MenuGone() const {
     return WaitFor(
