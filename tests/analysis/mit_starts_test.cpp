@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +54,9 @@ std::string NoStartsRecord(const std::string& name) {
 // One run of a record: where it starts on the source grid, and whether with the noise check.
 struct StartsRun {
   int start;
-  bool noisy;
+  bool noisy = false;
 };
+constexpr bool kNoise = true;
 
 std::string StartTrace(int start, bool noisy = false) {
   return (testing::Message() << "start " << start << (noisy ? ", noise" : "")).GetString();
@@ -166,6 +168,1038 @@ void ExpectCallsAt(const char* folder_name, std::initializer_list<CallAt> cases)
   }
 }
 
+// A reference run that each run of a case must find: its first beat in [from_second, to_second).
+struct RunToFind {
+  int32_t from_second;
+  int32_t to_second;
+  int beats = 0;  // its length; 0 where any will do
+};
+
+// What each run of a case must reach on the standard's score; an unset bound is not checked.
+struct EachRun {
+  std::optional<double> min_qrs_se;
+  std::optional<double> min_qrs_pp;
+  std::optional<double> min_v_se;
+  std::optional<double> min_v_pp;
+  std::optional<int> max_false_beats;
+  std::optional<int> max_false_v;
+  std::optional<int> min_true_v;
+  std::optional<int> min_runs_found;
+  bool no_false_tachycardia = false;
+  std::vector<RunToFind> found;
+};
+
+// What a case's runs must reach together; an unset bound is not checked.
+struct AllRuns {
+  std::optional<double> min_v_se;
+  std::optional<int> max_false_v;
+  std::optional<int> false_v_under;
+  std::optional<int> min_true_v;
+  std::optional<int> min_runs_found;
+  std::optional<int> missed_under;
+  std::optional<int> false_beats_under;
+};
+
+// One record scored as the standard does from each of its runs: `behaviour` names the fault the
+// case was written for (the comment above its rows tells it).
+struct ScoreCase {
+  const char* behaviour;
+  const char* record;
+  std::vector<StartsRun> runs;
+  EachRun each;
+  AllRuns all;
+};
+
+// For gtest's listing and failure messages, in place of the bytes.
+void PrintTo(const ScoreCase& c, std::ostream* out) {
+  *out << c.record;
+  for (const StartsRun run : c.runs) *out << ", " << StartTrace(run.start, run.noisy);
+}
+
+std::vector<StartsRun> EveryStart() {
+  std::vector<StartsRun> runs;
+  for (int start = 0; start <= 8; ++start) runs.push_back({start});
+  return runs;
+}
+
+std::vector<StartsRun> EveryStartAndNoise() {
+  std::vector<StartsRun> runs;
+  for (int start = 0; start <= 8; ++start) {
+    runs.push_back({start});
+    runs.push_back({start, kNoise});
+  }
+  return runs;
+}
+
+bool SameRuns(const std::vector<StartsRun>& a, const std::vector<StartsRun>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](StartsRun x, StartsRun y) { return x.start == y.start && x.noisy == y.noisy; });
+}
+
+// The behaviour, the record and the starts (with "noise" for the noise check).
+std::string RunsName(const char* behaviour, const char* record, const std::vector<StartsRun>& runs) {
+  std::string name = std::string(behaviour) + "_" + record;
+  if (SameRuns(runs, EveryStart())) return name + "_s0to8";
+  if (SameRuns(runs, EveryStartAndNoise())) return name + "_s0to8_and_noise";
+  for (const StartsRun run : runs) name += "_s" + std::to_string(run.start) + (run.noisy ? "noise" : "");
+  return name;
+}
+
+// The runs, and the first reference run to find: cases of one record and start differ by it.
+std::string ScoreCaseName(const testing::TestParamInfo<ScoreCase>& info) {
+  const ScoreCase& c = info.param;
+  std::string name = RunsName(c.behaviour, c.record, c.runs);
+  if (!c.each.found.empty()) name += "_run" + std::to_string(c.each.found.front().from_second);
+  return name;
+}
+
+void ExpectRunsFound(const std::vector<RunToFind>& found, const testsupport::MitEc57Score& s) {
+  for (const RunToFind& want : found) {
+    const testsupport::MitRun* run = RunBetween(s, want.from_second, want.to_second);
+    if (run == nullptr) {
+      ADD_FAILURE() << "no reference run from " << want.from_second << " to " << want.to_second << " s";
+      continue;
+    }
+    EXPECT_TRUE(run->found) << "run at " << want.from_second << " s";
+    if (want.beats > 0) EXPECT_EQ(run->beats, want.beats) << "run at " << want.from_second << " s";
+  }
+}
+
+void ExpectEachRun(const EachRun& want, const testsupport::MitEc57Score& s) {
+  const testsupport::MitScore& q = s.beats;
+  if (want.min_qrs_se) EXPECT_GE(q.Sensitivity(), *want.min_qrs_se);
+  if (want.min_qrs_pp) EXPECT_GE(q.PositivePredictivity(), *want.min_qrs_pp);
+  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se) << FoundAndMissed(q);
+  if (want.min_v_pp) EXPECT_GE(q.VentricularPredictivity(), *want.min_v_pp);
+  if (want.max_false_beats) EXPECT_LE(q.false_positive, *want.max_false_beats);
+  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
+  if (want.min_true_v) EXPECT_GE(q.ventricular_true_positive, *want.min_true_v);
+  if (want.min_runs_found)
+    EXPECT_GE(s.RunsFound(), *want.min_runs_found) << "of " << s.runs.size() << " runs";
+  if (want.no_false_tachycardia) EXPECT_TRUE(s.false_tachycardias.empty());
+  ExpectRunsFound(want.found, s);
+}
+
+// The runs of a case summed.
+struct RunsTogether {
+  testsupport::MitScore beats;
+  int runs = 0;
+  int runs_found = 0;
+};
+
+void ExpectAllRuns(const AllRuns& want, const RunsTogether& all) {
+  const testsupport::MitScore& q = all.beats;
+  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se) << FoundAndMissed(q);
+  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
+  if (want.false_v_under) EXPECT_LT(q.ventricular_false_positive, *want.false_v_under);
+  if (want.min_true_v)
+    EXPECT_GE(q.ventricular_true_positive, *want.min_true_v) << q.ventricular_false_negative << " missed";
+  if (want.min_runs_found) EXPECT_GE(all.runs_found, *want.min_runs_found) << "of " << all.runs << " runs";
+  if (want.missed_under) EXPECT_LT(q.reference - q.true_positive, *want.missed_under);
+  if (want.false_beats_under) EXPECT_LT(q.false_positive, *want.false_beats_under);
+}
+
+class MitStartsScore : public testing::TestWithParam<ScoreCase> {};
+
+// The figures of every run, for the record's history in the log.
+TEST_P(MitStartsScore, Figures) {
+  const ScoreCase& c = GetParam();
+  const std::optional<StartsRecord> mit = ReadStartsRecord(c.record);
+  if (!mit) GTEST_SKIP() << NoStartsRecord(c.record);
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts");
+  RunsTogether all;
+  for (const StartsRun run : c.runs) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
+    const testsupport::MitScore& q = s.beats;
+    std::printf(
+        "[ figures  ] %s %s: QRS Se %.2f %% +P %.2f %% (%d missed, %d false), V Se %.2f %% +P %.2f %% "
+        "(%d false), %d of %zu runs found\n",
+        c.record, StartTrace(run.start, run.noisy).c_str(), q.Sensitivity(), q.PositivePredictivity(),
+        q.reference - q.true_positive, q.false_positive, q.VentricularSensitivity(),
+        q.VentricularPredictivity(), q.ventricular_false_positive, s.RunsFound(), s.runs.size());
+    ExpectEachRun(c.each, s);
+    testsupport::AddMitScore(all.beats, q);
+    all.runs += static_cast<int>(s.runs.size());
+    all.runs_found += s.RunsFound();
+  }
+  ExpectAllRuns(c.all, all);
+}
+
+// One case a fault that a rule of the engine answers, on the records and at the starts that showed
+// it; a case whose bounds differ from run to run takes a row for each.
+INSTANTIATE_TEST_SUITE_P(
+    MitStarts, MitStartsScore,
+    testing::Values(
+        // Record 223 also holds isolated and bigeminal PVCs of a shape near the normal beat's (r about 0.9
+        // on both leads, smaller on the first): the rules called them normal, or called them ventricular
+        // and the class of normal beats they joined relabelled them normal. They come premature and the
+        // sinus rhythm goes on around them (a full compensatory pause), which an atrial premature beat,
+        // resetting the sinus node, does not show. Over starts 0, 3, 4 and 8: 76.6 % of the ventricular
+        // beats were found, 62.6 % at start 3.
+        ScoreCase{"PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause",
+                  "223",
+                  {{0}, {3}, {4}, {8}},
+                  {.min_v_se = 80.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {.min_v_se = 85.0}},
+        // Record 223's PVCs near the normal shape come in bigeminy and open couplets too, where no full
+        // compensatory pause follows them: the rules called them normal, or their class of normal beats
+        // relabelled them normal. Their QRS turned its axis (the first lead a third smaller than the learned
+        // beat, the second larger), which noise and breath, scaling both leads alike, do not do. Over
+        // starts 0, 3 and 7: 89.5 % of the ventricular beats were found, 86.6 % at start 3.
+        ScoreCase{"PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis",
+                  "223",
+                  {{0}, {3}, {7}},
+                  {.min_v_se = 88.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {.min_v_se = 90.8}},
+        // Record 223's tachycardias of a tall and a small shape in turn: the small beats filed in the
+        // dominant normal class stayed normal (bigeminy) when their neighbours lay 1.6 to 1.7 normal
+        // intervals apart, at 17:41-18:00 and 10:00-10:30. At start 2: 90.99 % of the ventricular beats
+        // were found, at start 5 90.33 %.
+        ScoreCase{"SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular",
+                  "223",
+                  {{2}, {5}},
+                  {.min_v_se = 92.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223's alternating tachycardia at 10:00-10:30: its tall beats stand 1.8-2 times the learned
+        // beat on the first lead while the second does not follow the shape (r about 0.3) or nearly
+        // vanished, and the rules, finding no difference large enough, called them normal; the small beats
+        // between them were called normal and filed among the artefacts, where no class's vote reached them.
+        // Before: 20, 27 and 41 ventricular beats missed (95.60, 94.07 and 90.99 %).
+        ScoreCase{"TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular",
+                  "223",
+                  {{1}},
+                  {.min_v_se = 96.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular",
+                  "223",
+                  {{7}},
+                  {.min_v_se = 95.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular",
+                  "223",
+                  {{7, kNoise}},
+                  {.min_v_se = 93.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223's tall beats of 10:00-10:30 whose second lead nearly vanished fit the learned shape on
+        // the first lead (r above 0.92), so each taught the learned beat an eighth of itself: the learned
+        // mean rose to 1.4 times the normal beat's within a dozen of them, after which they no longer stood
+        // twice its size and the rest of the tachycardia was called normal. Before: 13, 18, 18 and 30
+        // ventricular beats missed (97.14, 96.04, 96.04 and 93.41 %).
+        ScoreCase{"TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing",
+                  "223",
+                  {{1}},
+                  {.min_v_se = 98.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing",
+                  "223",
+                  {{1, kNoise}},
+                  {.min_v_se = 97.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing",
+                  "223",
+                  {{6, kNoise}},
+                  {.min_v_se = 97.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing",
+                  "223",
+                  {{7, kNoise}},
+                  {.min_v_se = 96.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223's alternating tachycardias at 10:00-10:30 and 17:44-17:51: the small beats come at 0.9
+        // to 1.0 of the interval after them, where only beats under 0.9 counted as early between the tall
+        // ones; and at 17:44 those in the dominant class, of a turned axis, lay 1.7-1.75 normal intervals
+        // apart. Before: 30, 12 and 28 ventricular beats missed (93.41, 97.36 and 93.85 %).
+        ScoreCase{"SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular",
+                  "223",
+                  {{3}},
+                  {.min_v_se = 94.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular",
+                  "223",
+                  {{7}},
+                  {.min_v_se = 98.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular",
+                  "223",
+                  {{8, kNoise}},
+                  {.min_v_se = 95.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223 with the noise check from start 5: at 17:29 the second lead mismatched the learned
+        // shape on ten beats in a row of the alternating tachycardia, tall beats called ventricular and
+        // small ones normal in turn, and the engine relearned on a tall beat, after which the rest of the
+        // tachycardia fitted the learned shape and was called normal. Before: 39 ventricular beats missed
+        // (91.43 %), 8 normal beats called ventricular.
+        ScoreCase{"AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape",
+                  "223",
+                  {{5, kNoise}},
+                  {.min_v_se = 96.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223's bigeminal PVCs at 12:14 and 12:24 keep the normal beat's form on the first lead
+        // (r about 0.95) at half its size while the second lead stands 1.3 times its learned beat: their
+        // axis turned so far that the close fit on one lead does not make them conducted, yet the turned-
+        // axis step asked a loose fit. Before: 15, 17 and 9 ventricular beats missed (96.70, 96.26 and
+        // 98.02 %).
+        ScoreCase{"PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely",
+                  "223",
+                  {{4}},
+                  {.min_v_se = 97.0, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely",
+                  "223",
+                  {{2, kNoise}},
+                  {.min_v_se = 96.5, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely",
+                  "223",
+                  {{6, kNoise}},
+                  {.min_v_se = 98.3, .min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
+        // ventricular, in a class that took in more normal calls: relabelled normal, they split the run
+        // into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
+        ScoreCase{"RunBeatsOfATurnedAxisKeepTheirCallInANormalClass",
+                  "223",
+                  {{0}, {4}, {7}},
+                  {.min_v_pp = 99.0, .no_false_tachycardia = true},
+                  {.min_runs_found = 17}},
+        // Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
+        // with the last normal one, so once one beat of a run passed as normal the next was compared with
+        // that run beat and the rest of the run passed too; and the run beats the rules did call
+        // ventricular went normal with the majority of a near-normal class, as only calls premature against
+        // the interval after them kept their call, which inside a run is as short as the one before. Over
+        // starts 0, 3 and 8: 66 % of the ventricular beats and 9 of the 51 runs were found.
+        ScoreCase{"RunsInAtrialFibrillationKeepTheirLaterBeats",
+                  "203",
+                  {{0}, {3}, {8}},
+                  {.min_v_pp = 80.0, .no_false_tachycardia = true},
+                  {.min_v_se = 69.5, .min_runs_found = 17}},
+        // Record 203 again: in atrial fibrillation a ventricular beat comes no earlier than the irregular
+        // normal beats around it, and its second lead often keeps the normal shape; a beat the rules called
+        // ventricular was given back as normal for arriving "on time" and matching on that lead, though its
+        // QRS on the other lead was clearly wider than the learned normal one. From starts 1, 4 and 8
+        // 61-68 % of the ventricular beats and 1-7 of the 17 runs were found.
+        ScoreCase{"WidenedBeatsInAtrialFibrillationStayVentricular",
+                  "203",
+                  {{1}, {4}, {8}},
+                  {.min_v_se = 75.0, .min_v_pp = 85.0, .min_runs_found = 9, .no_false_tachycardia = true},
+                  {}},
+        // Record 203 again: a ventricular beat in atrial fibrillation comes no earlier than its irregular
+        // neighbours, and one of its leads often keeps the normal shape, so the rules called many normal:
+        // one lead unlike the learned shape, the other a quarter taller than the learned normal beat, well
+        // before the normal pace. From starts 0, 4 and 5 together 79.8 % of the ventricular beats were found.
+        ScoreCase{"EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular",
+                  "203",
+                  {{0}, {4}, {5}},
+                  {.min_v_pp = 83.0, .no_false_tachycardia = true},
+                  {.min_v_se = 82.5}},
+        // Record 203 again: PVCs that keep lead 2's projection (at the learned size or taller, r 0.8-0.95)
+        // and lose lead 1's (half its size, r under 0.75) share classes with normal beats, whose majority
+        // relabelled their ventricular calls normal. They come at about 0.55 of the interval ahead of them,
+        // with no pause after. From starts 1, 8 and 7 with noise together 84.7 % were found.
+        ScoreCase{"PvcsKeepingOneLeadsProjectionKeepTheirCallInANormalClass",
+                  "203",
+                  {{1}, {8}, {7, kNoise}},
+                  {.min_v_pp = 89.0, .no_false_tachycardia = true},
+                  {.min_v_se = 87.0}},
+        // Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
+        // up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
+        // among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.
+        ScoreCase{"TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular",
+                  "203",
+                  {{1}, {5}, {8}},
+                  {.min_v_pp = 89.0, .no_false_tachycardia = true},
+                  {.min_v_se = 84.0}},
+        // A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
+        // normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
+        // a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and
+        // 12:34) were called ventricular and made false tachycardias; in 201 from start 0 such beats were
+        // 7 of its 32 false ventricular calls.
+        ScoreCase{"SmallOnTimeBeatsUnlikeTheShapeStayNormal",
+                  "203",
+                  {{3, kNoise}, {5, kNoise}, {6, kNoise}},
+                  {.no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"SmallOnTimeBeatsUnlikeTheShapeStayNormal", "201", {{0}}, {.max_false_v = 28}, {}},
+        // 203 in atrial fibrillation with noise: conducted beats that noise or fibrillation waves made
+        // smaller on both leads, their axis kept, were relabelled ventricular by the classes the noise put
+        // them in, kept a ventricular call for a "prematurity" against an irregular interval, or were taken
+        // for PVCs before a pause of two intervals that came by chance. From starts 0 and 7, and with noise
+        // from start 1, 155 normal beats were called ventricular; the true ones stay found.
+        ScoreCase{"ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular",
+                  "203",
+                  {{0}, {7}, {1, kNoise}},
+                  {.no_false_tachycardia = true},
+                  {.max_false_v = 135, .min_true_v = 975}},
+        // 203 in atrial fibrillation: conducted beats that its waves or noise shrank on both leads formed
+        // classes of their own, which the classifier's one-by-one calls made ventricular (13-21 false V a
+        // class at these starts). Its PVCs, of several shapes, each form classes larger than the learned
+        // beat on a lead. Before: 115 false V over these runs; the runs and the true V stay.
+        ScoreCase{"ClassesOfShrunkBeatsInAtrialFibrillationAreNotVentricular",
+                  "203",
+                  {{0}, {5}, {4, kNoise}},
+                  {.no_false_tachycardia = true},
+                  {.max_false_v = 95, .min_true_v = 975, .min_runs_found = 50}},
+        // In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
+        // the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
+        // both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
+        // from start 4, 7.
+        ScoreCase{"QuickRunsOfBeatsUnlikeTheNormalOneAreFound",
+                  "203",
+                  {{1}, {4}},
+                  {.min_v_pp = 85.0, .min_runs_found = 9, .no_false_tachycardia = true},
+                  {}},
+        // Record 203 at 12:21: a run of four PVCs at 186/min whose last beat is smaller and fits the normal
+        // shape at r 0.91-0.97 on one lead. Called ventricular, it fell in a class of a clear normal
+        // majority and was relabelled normal (from start 0, and 0, 2 and 3 with noise); from other starts
+        // the rules called it normal. Either way the run was reported as a triplet.
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{0}},
+                  {.min_runs_found = 15, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{1}},
+                  {.min_runs_found = 14, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{6}},
+                  {.min_runs_found = 15, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{2, kNoise}},
+                  {.min_runs_found = 15, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{3, kNoise}},
+                  {.min_runs_found = 13, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        ScoreCase{"TheLastBeatOfARunAtItsPaceStaysInTheRun",
+                  "203",
+                  {{7, kNoise}},
+                  {.min_runs_found = 13, .no_false_tachycardia = true, .found = {{741, 742, 4}}},
+                  {}},
+        // A triplet's first beat near the normal shape: 223 at 12:27 (114/min, r 0.92 and 0.84 against the
+        // normal shape) and 205 at 15:27 (149/min, half the normal size on its first lead). Against the
+        // run's short interval after it the beat did not look premature; in a class of a normal majority,
+        // or called normal alone in a class of its own, it was relabelled normal and the run was reported
+        // as a couplet (223 at every start, 205 at 7 of 9 clean starts).
+        ScoreCase{"TheFirstBeatOfARunNearTheNormalShapeOpensTheRun",
+                  "223",
+                  {{0}, {3}, {7}},
+                  {.no_false_tachycardia = true, .found = {{747, 748, 3}}},
+                  {}},
+        ScoreCase{"TheFirstBeatOfARunNearTheNormalShapeOpensTheRun",
+                  "205",
+                  {{0}, {4}, {8}},
+                  {.no_false_tachycardia = true, .found = {{927, 928, 3}}},
+                  {}},
+        // 223 at 12:27: the run's second and third beats fit the normal shape on lead 1 (r^2 0.91-0.93) but
+        // not on lead 2 (r^2 0.2 at 1.9x its learned size): their axis turned. Called normal after the
+        // first beat's ventricular call, the run read as a single PVC (at starts 1 and 5, and 2 and 5 with
+        // noise, among others).
+        ScoreCase{"ARunsBeatsOfATurnedAxisStayInTheRun",
+                  "223",
+                  {{1}, {5}, {2, kNoise}, {5, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{747, 748, 3}}},
+                  {}},
+        // Record 203, runs of three and four PVCs at 160-200/min in atrial fibrillation whose beats keep
+        // the normal shape on the second lead: where the first lead was noisy, a beat of the run was called
+        // normal (its second lead fitting), relabelled by a normal class or filed among artefacts, and the
+        // run was reported as a couplet, a triplet or nothing. Two ventricular calls at the run's pace with
+        // the other beats far from the normal shape on a lead make the run (from starts 0, 3 and 8 a beat
+        // of it stood in an artefact class).
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{3}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{4}},
+                  {.no_false_tachycardia = true, .found = {{740, 742}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{5}},
+                  {.no_false_tachycardia = true, .found = {{757, 759}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{1, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1201, 1203}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{3, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{757, 759}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{0}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{8}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"QuickRunsAroundTwoVentricularCallsAreFound",
+                  "203",
+                  {{3}},
+                  {.no_false_tachycardia = true, .found = {{757, 759}}},
+                  {}},
+        // Also in 203, with noise from start 8: the run of four at 12:38 has its second PVC, ventricular
+        // call between two others at run pace and of turned axis, on a noisy first lead (noise score 6); a
+        // class of normal majority relabelled it normal and the run read as a PVC and a couplet.
+        ScoreCase{"ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass",
+                  "203",
+                  {{8, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{757, 759}}},
+                  {}},
+        // Also in 203: a run's PVC that the rules called ventricular was written normal by its class's vote
+        // (with noise from start 8, 20:02; from start 5, 24:57), or called an artefact on two noisy leads
+        // though larger than the learned beat on both (24:57 from starts 2 and 7, and with noise from 5
+        // and 8); with a single ventricular call left the run read as one PVC or nothing.
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{8, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1201, 1203}}},
+                  {}},
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{5}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{2}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{7}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{5, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        ScoreCase{"AnUnsureCallOfAQuickRunKeepsTheRun",
+                  "203",
+                  {{8, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        // Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
+        // 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
+        // turned ventricular without a clear majority and filed it aside with the normal beats of no class,
+        // where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
+        ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
+                  "203",
+                  {{1, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{740, 742}}},
+                  {}},
+        ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
+                  "203",
+                  {{5, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{757, 759}}},
+                  {}},
+        ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
+                  "203",
+                  {{3, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1201, 1203}}},
+                  {}},
+        ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
+                  "203",
+                  {{2, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{1496, 1498}}},
+                  {}},
+        // Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
+        // both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
+        // them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it
+        // may lengthen a run, not make one.
+        ScoreCase{"AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia",
+                  "203",
+                  {{0, kNoise}},
+                  {.min_runs_found = 14, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia",
+                  "203",
+                  {{5}},
+                  {.min_runs_found = 13, .no_false_tachycardia = true},
+                  {}},
+        // Also in 208: normal beats whose second lead is nearly flat fit a class of fusion beats, large on
+        // that lead, on the first lead alone; relabelled ventricular with the class's majority, two of them
+        // between PVCs at 27:32 made a false tachycardia from start 3, clean and with noise, and the
+        // record's ventricular +P fell to 97.8. A flat lead where the class has a complex keeps them out.
+        ScoreCase{"NormalBeatsWithAFlatLeadStayOutOfAFusionClass",
+                  "208",
+                  {{3}, {3, kNoise}},
+                  {.min_v_se = 99.0, .min_v_pp = 98.8, .no_false_tachycardia = true},
+                  {}},
+        // Record 106 (frequent PVCs and couplets in a regular sinus rhythm). With a recorder's noise from
+        // start 4 the engine relearned at 27:49 and took a couplet's second beat as the first learning
+        // beat: it had no interval before it to show it early, and the second beats of later couplets,
+        // barely earlier than their first, fitted it. The normal beats were then called ventricular for
+        // seconds, a false tachycardia at 27:52 (ventricular +P 95.7). Against the regular pace known
+        // before the discard such beats are early and are passed over.
+        ScoreCase{"ARelearningAmidCoupletsLearnsTheNormalBeat",
+                  "106",
+                  {{4, kNoise}},
+                  {.min_v_se = 97.0, .min_v_pp = 98.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 108: a QRS of about 0.3 mV after P waves nearly as large. Detections on a P or T wave or on
+        // noise, well under half the normal beat on both leads, were called ventricular: 37 false
+        // ventricular beats at start 0 and 36 at start 3 of 13 in the reference. They are artefacts, and
+        // the rhythm rules take most of them back.
+        ScoreCase{"TinyDeflectionsAreNotCalledVentricular",
+                  "108",
+                  {{0}, {3}},
+                  {.min_qrs_pp = 95.3, .max_false_v = 30, .min_true_v = 10},
+                  {}},
+        // In 207 an idioventricular rhythm of about 100 escape beats (E) follows minutes of bundle branch
+        // block rhythm. Thirty of them called ventricular made the engine relearn on them, and the rest of
+        // the rhythm was called normal at most starts (ventricular Se 38 at start 0). At every start they
+        // stay ventricular.
+        ScoreCase{"AnIdioventricularRhythmStaysVentricularAtEveryStart",
+                  "207",
+                  {{0}, {3}, {7}},
+                  {.min_v_se = 90.0, .min_v_pp = 95.0, .no_false_tachycardia = true},
+                  {}},
+        // In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
+        // leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). Those that follow
+        // a long interval at under 0.6 of it, at 40-75 % of the normal beat's size, are aberrated too,
+        // though the fibrillation's irregular rhythm hides their prematurity (+P 85-87 at these starts when
+        // only very early beats were given back). At every start most of them stay supraventricular.
+        // 201's own PVCs are narrow and follow the normal shape on both leads but are nearly twice the
+        // learned beat on the second lead: 12-15 of them were missed at these starts (Se 92-94).
+        ScoreCase{"AberratedAtrialBeatsAndNarrowPvcsAreToldApart",
+                  "201",
+                  {{0}, {3}, {7}},
+                  {.min_v_se = 96.0, .min_v_pp = 86.0},
+                  {}},
+        // 201's PVCs near the normal shape (one lead twice the learned size and fitting it at r 0.95, the
+        // other smaller) joined a class of aberrated atrial beats whose normal majority relabelled them
+        // normal: 4-6 missed at these starts. Early, with the rhythm going on around them and their axis
+        // turned, they keep their call.
+        ScoreCase{"PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause",
+                  "201",
+                  {{0}, {5}, {7}},
+                  {.min_v_se = 98.2, .min_v_pp = 97.0},
+                  {}},
+        // 106's bigeminal PVCs near the normal shape share classes with PVCs called normal; the classes'
+        // normal majority relabelled the ventricular calls normal too: 10-13 missed at these starts. In a
+        // steady bigeminy they keep their call.
+        ScoreCase{"PvcsOfASteadyBigeminyKeepTheirCallInANormalClass",
+                  "106",
+                  {{6}},
+                  {.min_v_se = 98.2, .min_v_pp = 99.0},
+                  {}},
+        ScoreCase{"PvcsOfASteadyBigeminyKeepTheirCallInANormalClass",
+                  "106",
+                  {{7}},
+                  {.min_v_se = 97.9, .min_v_pp = 99.0},
+                  {}},
+        ScoreCase{"PvcsOfASteadyBigeminyKeepTheirCallInANormalClass",
+                  "106",
+                  {{3, kNoise}},
+                  {.min_v_se = 97.4, .min_v_pp = 99.0},
+                  {}},
+        // Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
+        // before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
+        // times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false
+        // ventricular beats a start (+P 87-91). At these starts nearly all stay supraventricular, and the
+        // PVCs with them.
+        ScoreCase{"AberratedBeatsAfterAPauseAreNotVentricular",
+                  "201",
+                  {{2}, {5}, {8}},
+                  {.min_v_se = 96.0, .min_v_pp = 96.0},
+                  {}},
+        // Record 108's last minutes: the P waves are as steep as the fading QRS on the sum of the leads but
+        // nearly flat on the second lead, where the QRS shows clearly. The detection stayed on the P wave,
+        // the QRS fell in the refractory period after it, and the next P wave was written again. Over the
+        // nine starts 176 beats were missed and 427 written falsely; the QRS rising on the flat lead now
+        // takes the detection (151 missed, 401 false).
+        ScoreCase{"TheQrsAfterAPWaveFlatOnOneLeadIsFound",
+                  "108",
+                  EveryStart(),
+                  {.no_false_tachycardia = true},
+                  {.missed_under = 165, .false_beats_under = 415}},
+        // Record 108's detections on P waves, T waves and noise. Where the P-R interval is short, the QRS
+        // came within the watch's distance of a P wave that left one lead flat and was folded into the P
+        // wave's peak (1158.4 s at starts 1, 4 and 7); a wave between two beats, nearly flat on one lead and
+        // smaller than the QRS on the other, was written as a normal beat. Over the nine starts, clean and
+        // with noise, 311 beats were missed and 798 written falsely; 296 and 705 now. A wide PVC's later
+        // slope must not take the detection from its first: at 208's start 5 with noise that made a false
+        // tachycardia.
+        ScoreCase{"DetectionsOnPWavesTWavesAndNoiseGo",
+                  "108",
+                  EveryStartAndNoise(),
+                  {.no_false_tachycardia = true},
+                  {.missed_under = 300, .false_beats_under = 720}},
+        ScoreCase{
+            "DetectionsOnPWavesTWavesAndNoiseGo", "208", {{5, kNoise}}, {.no_false_tachycardia = true}, {}},
+        // Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
+        // waves, T waves and noise detected as beats were called ventricular on that lead's noise while
+        // the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
+        // nine starts, clean and with noise, 331 calls on no ventricular beat; no more than 305 now.
+        ScoreCase{"NoVentricularCallRestsOnASmallLeadsNoise",
+                  "108",
+                  EveryStartAndNoise(),
+                  {.no_false_tachycardia = true},
+                  {.false_v_under = 305}},
+        // In record 108 T waves and noise detected within 300 ms of a normal beat, no larger than its
+        // beats on either lead, were called ventricular. At starts 1 and 6 and with noise at 6: 42 calls
+        // on no ventricular beat before, 31 now.
+        ScoreCase{"NoVentricularCallOnANormalBeatsTWave",
+                  "108",
+                  {{1}, {6}, {6, kNoise}},
+                  {.no_false_tachycardia = true},
+                  {.max_false_v = 35}},
+        // A detection the classifier doubted for noisy leads goes when its two intervals add up to a
+        // reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
+        // leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken
+        // back so (Se 98.0-98.8 %); a beat of full size on both leads now stays. Record 108's doubted
+        // detections are spikes on one lead and P waves, small on the other lead: they still go (+P as
+        // before, 95.1-95.5 %).
+        ScoreCase{"BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot",
+                  "203",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 99.0, .min_qrs_pp = 98.3, .no_false_tachycardia = true},
+                  {}},
+        ScoreCase{"BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot",
+                  "108",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 97.7, .min_qrs_pp = 95.0, .no_false_tachycardia = true},
+                  {}},
+        // A spike or a wave on one lead, with the other lead flat, is no beat. In 108 (spikes on the second
+        // lead in mid-interval, a first lead showing the QRS), 209 and 115 such detections were written,
+        // most of them called ventricular: 108 had 69-74 false beats and 37-41 false ventricular calls at
+        // these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay, among
+        // them 208's called artefacts with one lead between a sixth and a fifth of its learned beat: taken
+        // back with the spikes, 208 missed a beat more at most starts.
+        ScoreCase{"ASpikeOnOneLeadIsNoBeat",
+                  "108",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 98.0, .max_false_beats = 66, .max_false_v = 35},
+                  {}},
+        ScoreCase{"ASpikeOnOneLeadIsNoBeat",
+                  "209",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 99.9, .max_false_beats = 1, .max_false_v = 1},
+                  {}},
+        ScoreCase{"ASpikeOnOneLeadIsNoBeat",
+                  "115",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 99.9, .max_false_beats = 1, .max_false_v = 1},
+                  {}},
+        ScoreCase{"ASpikeOnOneLeadIsNoBeat",
+                  "208",
+                  {{0}, {4}, {8}},
+                  {.min_qrs_se = 99.66, .max_false_beats = 8, .max_false_v = 8},
+                  {}},
+        // Record 106 with a recorder's noise from start 6 had a false tachycardia at 13:16 once a spike on
+        // one lead had to stay under a sixth of its learned beat to be taken back; under a fifth it is gone,
+        // and the real PVCs stay.
+        ScoreCase{"SpikesOnOneLeadMakeNoTachycardiaWithNoise",
+                  "106",
+                  {{6, kNoise}},
+                  {.min_v_se = 97.0, .no_false_tachycardia = true},
+                  {}},
+        // Record 106 at start 1: a relearning at 4:41 took a shape that its small normal beats fitted at
+        // r 0.82-0.87 on the first lead, their second lead too small to tell. No beat was similar enough to
+        // follow the shape and no mismatch counted beside the small lead, so the shape stayed for the
+        // remaining 25 minutes; PVCs coupled near the normal interval were then called normal (ventricular
+        // Se 81.2). A long run of normal calls loose on the one telling lead now relearns.
+        ScoreCase{"AShapeLearnedLooselyBesideASmallLeadIsRelearned",
+                  "106",
+                  {{0}, {1}, {5}},
+                  {.min_v_se = 97.0, .min_v_pp = 98.5, .no_false_tachycardia = true},
+                  {}},
+        // Record 108's conducted beats that noise deformed on both leads at the rhythm's pace (r under 0.35
+        // on each lead, neither early nor followed by a pause) were called ventricular: 19, 13 and 24 false
+        // ventricular beats at these runs, 17, 10 and 20 now; its PVCs, all early, keep their calls.
+        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
+                  "108",
+                  {{7}},
+                  {.max_false_v = 17, .min_true_v = 11},
+                  {}},
+        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
+                  "108",
+                  {{1, kNoise}},
+                  {.max_false_v = 10, .min_true_v = 12},
+                  {}},
+        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
+                  "108",
+                  {{4, kNoise}},
+                  {.max_false_v = 20, .min_true_v = 12},
+                  {}},
+        // Record 223 from start 3: the triplets at 24:02 and 27:35 open or end with PVCs near the normal
+        // shape on the first lead, called ventricular one by one but filed in a class of conducted beats
+        // whose normal calls outnumbered them twice over by a few beats; its vote wrote them normal and
+        // the runs read as a couplet and a bigeminy. Before: 4 of the record's 7 runs found.
+        ScoreCase{"OutvotedCallsOfATripletKeepTheRun",
+                  "223",
+                  {{3}},
+                  {.min_v_pp = 99.0, .no_false_tachycardia = true, .found = {{1442, 1443}, {1655, 1656}}},
+                  {}},
+        // Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
+        // between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
+        // counted as a run's only with the run going on two beats beyond it on both sides. Before: read
+        // as a bigeminy from start 3 and with the noise check from start 0; with the noise check from
+        // start 3 its first small beat was called ventricular and the last, of turned axis, stayed normal
+        // (a triplet and a trigeminy).
+        ScoreCase{"AShortAlternatingRunIsFound",
+                  "223",
+                  {{3}, {0, kNoise}, {3, kNoise}},
+                  {.min_v_pp = 99.0, .no_false_tachycardia = true, .found = {{1551, 1552}}},
+                  {}},
+        // 223's triplet at 12:27 with the noise check from starts 4 and 8 (the beats like its middle
+        // one elsewhere, which stay not ventricular, are ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun's).
+        ScoreCase{"ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun",
+                  "223",
+                  {{4, kNoise}, {8, kNoise}},
+                  {.no_false_tachycardia = true, .found = {{747, 748}}},
+                  {}}),
+    ScoreCaseName);
+
+// What each run of the program's whole analysis must reach; an unset bound is not checked.
+struct WholeRun {
+  std::optional<int> tachycardias;  // exactly
+  std::optional<int> min_tachycardias;
+  std::optional<double> min_v_se;
+  std::optional<double> min_v_pp;
+  std::optional<int> max_false_v;
+  // Of the beats from the record's first on, not only those scored after the first minutes.
+  std::optional<int> normal_called_v_from_start;  // exactly
+  std::optional<int> max_missed_from_start;
+};
+
+// One record through the program's whole analysis from each of its runs.
+struct WholeCase {
+  const char* behaviour;
+  const char* record;
+  std::vector<StartsRun> runs;
+  WholeRun each;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* out) {
+  *out << c.record;
+  for (const StartsRun run : c.runs) *out << ", " << StartTrace(run.start, run.noisy);
+}
+
+std::string WholeCaseName(const testing::TestParamInfo<WholeCase>& info) {
+  return RunsName(info.param.behaviour, info.param.record, info.param.runs);
+}
+
+void ExpectWholeRun(const WholeRun& want, const MitWholeAnalysis& result) {
+  const testsupport::MitScore& q = result.score;
+  const testsupport::MitScore& all = result.score_from_start;
+  if (want.tachycardias) EXPECT_EQ(result.ventricular_tachycardias, *want.tachycardias);
+  if (want.min_tachycardias) EXPECT_GE(result.ventricular_tachycardias, *want.min_tachycardias);
+  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se);
+  if (want.min_v_pp) EXPECT_GE(q.VentricularPredictivity(), *want.min_v_pp);
+  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
+  if (want.normal_called_v_from_start)
+    EXPECT_EQ(all.normal_called_ventricular, *want.normal_called_v_from_start);
+  if (want.max_missed_from_start) EXPECT_LE(all.reference - all.true_positive, *want.max_missed_from_start);
+}
+
+class MitStartsWhole : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(MitStartsWhole, Figures) {
+  const WholeCase& c = GetParam();
+  const std::optional<StartsRecord> mit = ReadStartsRecord(c.record);
+  if (!mit) GTEST_SKIP() << NoStartsRecord(c.record);
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts");
+  for (const StartsRun run : c.runs) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    ExpectWholeRun(c.each, AnalyseStart(*mit, run.start, run.noisy, folder).result);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MitStarts, MitStartsWhole,
+    testing::Values(
+        // Record 223 holds two long ventricular tachycardias (97 and 67 beats, at 9:38 and 17:23) whose
+        // complexes alternate between a tall upright and a small biphasic shape near the normal beat's.
+        // Called every second beat normal, they would read as bigeminy; from every phase of the grid both
+        // are reported as tachycardias, and most ventricular beats of the record are found.
+        WholeCase{"AnAlternatingTachycardiaIsReportedAtEveryStart",
+                  "223",
+                  {{0}, {3}, {7}},
+                  {.min_tachycardias = 2, .min_v_se = 60.0, .min_v_pp = 99.0}},
+        // Record 208a: its normal beats' learned shape, averaged over beats that do not line up exactly,
+        // lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
+        // on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the
+        // small second lead kept a ventricular call the on-time rule would have taken back.
+        WholeCase{"ACollapsedLearnedSpanMakesNoNormalBeatVentricular",
+                  "208a",
+                  {{1}, {4}},
+                  {.tachycardias = 0, .normal_called_v_from_start = 0}},
+        // 208a's first lead fades for a few seconds after 3:25; a normal beat there, small on both leads
+        // and given up as an artefact, was taken back as a spike seen on one lead and so lost from the
+        // beat list: from starts 0 and 7 two reference beats were missed from the first beat on, not one.
+        WholeCase{"ABeatInAFadingLeadStaysInTheBeatList", "208a", {{0}, {7}}, {.max_missed_from_start = 1}},
+        // Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
+        // normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
+        // and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
+        // "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
+        // From start 4 a fusion beat the classifier called normal, on time after a normal beat, took the
+        // ventricular kind of its fusion class and opened a tachycardia with a couplet at 17:29.
+        WholeCase{"ANormalBeatAfterACoupletMakesNoTachycardia",
+                  "208",
+                  {{2}, {4}, {6}},
+                  {.tachycardias = 0, .min_v_se = 99.0}},
+        // In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
+        // taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
+        // until the engine relearns it; its class then looks like the normal class found later. From start 2
+        // that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
+        // From start 5 learning took the wider escape beats and the class's likeness with the dominant
+        // normal class fell just short at whole samples: 207 normal beats were called ventricular and a
+        // tachycardia of three and a half minutes was reported.
+        WholeCase{"TheDominantRhythmLearnedLateStaysNormal",
+                  "124",
+                  {{2}, {5}},
+                  {.min_v_se = 90.0, .max_false_v = 20}}),
+    WholeCaseName);
+
+// Beats of a record that each run must write as `written`: those at `seconds`, or else the reference
+// beats labelled one of `labels` from `from_second` to `to_second`, at least `min_references` of them.
+// With `max_ventricular` set, a beat may go undetected and at most that many may be ventricular.
+struct BeatsCase {
+  const char* behaviour;
+  const char* record;
+  std::vector<StartsRun> runs;
+  std::vector<double> seconds;
+  const char* labels = "";
+  int32_t from_second = 0;
+  int32_t to_second = 0;
+  size_t min_references = 0;
+  Written written = Written::kVentricular;
+  std::optional<int> max_ventricular;
+};
+
+void PrintTo(const BeatsCase& c, std::ostream* out) {
+  *out << c.record;
+  for (const StartsRun run : c.runs) *out << ", " << StartTrace(run.start, run.noisy);
+}
+
+std::string BeatsCaseName(const testing::TestParamInfo<BeatsCase>& info) {
+  return RunsName(info.param.behaviour, info.param.record, info.param.runs);
+}
+
+// The sample positions of the case's beats in one run's recording.
+std::vector<int32_t> BeatPositions(const BeatsCase& c, const MitStartRecording& recording) {
+  std::vector<int32_t> positions;
+  for (const double second : c.seconds) positions.push_back(static_cast<int32_t>(second * 125));
+  if (!c.seconds.empty()) return positions;
+  for (const testsupport::MitReference& r :
+       ReferencesBetween(recording, c.labels, c.from_second * 125, c.to_second * 125))
+    positions.push_back(r.position);
+  EXPECT_GE(positions.size(), c.min_references) << "reference beats labelled " << c.labels;
+  return positions;
+}
+
+class MitStartsBeats : public testing::TestWithParam<BeatsCase> {};
+
+TEST_P(MitStartsBeats, Written) {
+  const BeatsCase& c = GetParam();
+  const std::optional<StartsRecord> mit = ReadStartsRecord(c.record);
+  if (!mit) GTEST_SKIP() << NoStartsRecord(c.record);
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts");
+  for (const StartsRun run : c.runs) {
+    SCOPED_TRACE(StartTrace(run.start, run.noisy));
+    const auto [recording, result] = AnalyseStart(*mit, run.start, run.noisy, folder);
+    int ventricular = 0;
+    for (const int32_t position : BeatPositions(c, recording)) {
+      SCOPED_TRACE(testing::Message() << "beat at " << position / 125.0 << " s");
+      const testsupport::MitDetection* hit = DetectionNear(result, position);
+      ventricular += hit != nullptr && hit->beat_class == 15 ? 1 : 0;
+      if (c.max_ventricular) continue;
+      if (hit == nullptr) {
+        ADD_FAILURE() << "no detection";
+        continue;
+      }
+      EXPECT_EQ(hit->beat_class == 15, c.written == Written::kVentricular)
+          << "class " << int{hit->beat_class};
+    }
+    if (c.max_ventricular) EXPECT_LE(ventricular, *c.max_ventricular);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MitStarts, MitStartsBeats,
+    testing::Values(
+        // Record 106's bigeminy from 12:57 to 13:36 has PVCs near the normal shape that were called normal
+        // one after another (at 13:32-13:35 at 8 to 10 of 18 runs), so that no rule asking for ventricular
+        // calls two beats away reached them. At these starts each of them is ventricular.
+        BeatsCase{.behaviour = "PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals",
+                  .record = "106",
+                  .runs = {{3}, {4}, {5}, {0, kNoise}},
+                  .seconds = {777.51, 782.96, 812.50, 813.88, 815.37}},
+        // Record 106's couplets at 14:30 and 28:22 open with a beat near the normal shape on the small lead
+        // and far from it on the large one; against the couplet's short interval after it, it does not look
+        // premature, and it was called normal at 18 of 18 runs (14:30) and 6 (28:22). Both couplets are
+        // whole at these starts.
+        BeatsCase{.behaviour = "TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular",
+                  .record = "106",
+                  .runs = {{1}, {3}, {6}, {0, kNoise}},
+                  .seconds = {870.53, 1702.29}},
+        // Record 207 near 28:54 runs a ventricular escape rhythm at about one beat a second, slower than its
+        // normal beats; one escape beat of another form, unlike the normal shape on both leads but coming at
+        // the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of
+        // that stretch is ventricular.
+        BeatsCase{.behaviour = "TheBeatsOfAVentricularEscapeRhythmAreVentricular",
+                  .record = "207",
+                  .runs = {{0}, {3}, {7}, {1, kNoise}},
+                  .labels = "E",
+                  .from_second = 1725,
+                  .to_second = 1740,
+                  .min_references = 10,
+                  .written = Written::kVentricular},
+        // Near 8:00 record 201 has bursts of aberrated atrial beats: smaller than the normal beat on both
+        // leads (0.6 of it on the first, under half on the second, a lead under 0.6 mV) and unlike its shape
+        // on both, at about the rhythm's own pace. Three of them a start were called ventricular at these
+        // starts; at most the one right after another such call (a run's beat as the rules see it) may be.
+        BeatsCase{.behaviour = "SmallAberratedAtrialBeatsOutsideARunAreNotVentricular",
+                  .record = "201",
+                  .runs = {{0}, {3}, {6}, {3, kNoise}},
+                  .labels = "aA",
+                  .from_second = 470,
+                  .to_second = 510,
+                  .min_references = 8,
+                  .max_ventricular = 1},
+        // Record 201 at 28:07: an aberrated atrial beat 400 ms after the beat before (0.66 of the interval
+        // ahead), loosely like the normal beat on both leads (r 0.88-0.92) at its size (0.85 and 1.07 of
+        // it), the axis kept. Nothing of a ventricular beat shows, yet it was called ventricular at 12 of
+        // 18 runs; it stays supraventricular.
+        BeatsCase{.behaviour = "AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular",
+                  .record = "201",
+                  .runs = {{3}, {5}, {7}, {0, kNoise}},
+                  .labels = "a",
+                  .from_second = 1686,
+                  .to_second = 1689,
+                  .min_references = 1,
+                  .written = Written::kOther},
+        // Record 223 at 12:37: a normal beat after a PVC's pause, its first lead clean and on the learned
+        // shape (r 0.99) at the learned size, its second noisy; it joined a class of PVCs and was relabelled
+        // ventricular with it at 7 of 18 runs. The noise, not the complex, put it there: it stays normal.
+        BeatsCase{.behaviour = "ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs",
+                  .record = "223",
+                  .runs = {{0}, {5}, {8}, {4, kNoise}},
+                  .labels = "N.",
+                  .from_second = 755,
+                  .to_second = 760,
+                  .min_references = 4,
+                  .written = Written::kOther}),
+    BeatsCaseName);
+
 // The same heart from another phase of the 125 Hz grid: a record with its first n source samples
 // left out, n = 0..8, through the whole analysis. No start may find a tachycardia the reference
 // does not have, and no start may detect or call ventricular or supraventricular beats more than
@@ -238,464 +1272,6 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
   }
 }
 
-// Record 223 holds two long ventricular tachycardias (97 and 67 beats, at 9:38 and 17:23) whose
-// complexes alternate between a tall upright and a small biphasic shape near the normal beat's.
-// Called every second beat normal, they would read as bigeminy; from every phase of the grid both
-// are reported as tachycardias, and most ventricular beats of the record are found.
-TEST(MitStarts, AnAlternatingTachycardiaIsReportedAtEveryStart) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223");
-  for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
-    EXPECT_GE(result.ventricular_tachycardias, 2);
-    EXPECT_GE(result.score.VentricularSensitivity(), 60.0);
-    EXPECT_GE(result.score.VentricularPredictivity(), 99.0);
-  }
-}
-
-// Record 223 also holds isolated and bigeminal PVCs of a shape near the normal beat's (r about 0.9
-// on both leads, smaller on the first): the rules called them normal, or called them ventricular
-// and the class of normal beats they joined relabelled them normal. They come premature and the
-// sinus rhythm goes on around them (a full compensatory pause), which an atrial premature beat,
-// resetting the sinus node, does not show. Over starts 0, 3, 4 and 8: 76.6 % of the ventricular
-// beats were found, 62.6 % at start 3.
-TEST(MitStarts, PvcsOfANearNormalShapeAreFoundByTheirCompensatoryPause) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223pause");
-  testsupport::MitScore beats;
-  for (const int start : {0, 3, 4, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 80.0);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 85.0) << FoundAndMissed(beats);
-}
-
-// Record 223's PVCs near the normal shape come in bigeminy and open couplets too, where no full
-// compensatory pause follows them: the rules called them normal, or their class of normal beats
-// relabelled them normal. Their QRS turned its axis (the first lead a third smaller than the learned
-// beat, the second larger), which noise and breath, scaling both leads alike, do not do. Over
-// starts 0, 3 and 7: 89.5 % of the ventricular beats were found, 86.6 % at start 3.
-TEST(MitStarts, PvcsOfANearNormalShapeInBigeminyAreFoundByTheirTurnedAxis) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223axis");
-  testsupport::MitScore beats;
-  for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 88.0);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 90.8) << FoundAndMissed(beats);
-}
-
-// Record 223's tachycardias of a tall and a small shape in turn: the small beats filed in the
-// dominant normal class stayed normal (bigeminy) when their neighbours lay 1.6 to 1.7 normal
-// intervals apart, at 17:41-18:00 and 10:00-10:30. At start 2: 90.99 % of the ventricular beats
-// were found, at start 5 90.33 %.
-TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaAtItsPaceAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223alternating");
-  for (const int start : {2, 5}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 92.5);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Record 223 from each case's start, clean or with the noise check: at least the case's share of
-// its ventricular beats found, hardly a beat called ventricular falsely and no false tachycardia.
-struct Mit223Case {
-  int start;
-  bool noisy;
-  double sensitivity;
-};
-void Expect223VentricularSensitivity(const StartsRecord& mit, const char* folder_name,
-                                     std::initializer_list<Mit223Case> cases) {
-  const std::filesystem::path folder = testsupport::MakeTestDir(folder_name);
-  for (const Mit223Case& c : cases) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(mit, c.start, c.noisy, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), c.sensitivity) << FoundAndMissed(s.beats);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Record 223's alternating tachycardia at 10:00-10:30: its tall beats stand 1.8-2 times the learned
-// beat on the first lead while the second does not follow the shape (r about 0.3) or nearly
-// vanished, and the rules, finding no difference large enough, called them normal; the small beats
-// between them were called normal and filed among the artefacts, where no class's vote reached them.
-// Before: 20, 27 and 41 ventricular beats missed (95.60, 94.07 and 90.99 %).
-TEST(MitStarts, TallBeatsOfAnAlternatingTachycardiaUnlikeOnTheOtherLeadAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  Expect223VentricularSensitivity(*mit, "mitstarts223tall",
-                                  {{1, false, 96.5}, {7, false, 95.5}, {7, true, 93.0}});
-}
-
-// Record 223's tall beats of 10:00-10:30 whose second lead nearly vanished fit the learned shape on
-// the first lead (r above 0.92), so each taught the learned beat an eighth of itself: the learned
-// mean rose to 1.4 times the normal beat's within a dozen of them, after which they no longer stood
-// twice its size and the rest of the tachycardia was called normal. Before: 13, 18, 18 and 30
-// ventricular beats missed (97.14, 96.04, 96.04 and 93.41 %).
-TEST(MitStarts, TallBeatsUnlikeOnTheOtherLeadTeachTheLearnedBeatNothing) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  Expect223VentricularSensitivity(*mit, "mitstarts223learned",
-                                  {{1, false, 98.5}, {1, true, 97.0}, {6, true, 97.0}, {7, true, 96.0}});
-}
-
-// Record 223's alternating tachycardias at 10:00-10:30 and 17:44-17:51: the small beats come at 0.9
-// to 1.0 of the interval after them, where only beats under 0.9 counted as early between the tall
-// ones; and at 17:44 those in the dominant class, of a turned axis, lay 1.7-1.75 normal intervals
-// apart. Before: 30, 12 and 28 ventricular beats missed (93.41, 97.36 and 93.85 %).
-TEST(MitStarts, SmallBeatsOfAnAlternatingTachycardiaNearlyAsLateAsTheTallOnesAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  Expect223VentricularSensitivity(*mit, "mitstarts223late",
-                                  {{3, false, 94.5}, {7, false, 98.0}, {8, true, 95.5}});
-}
-
-// Record 223 with the noise check from start 5: at 17:29 the second lead mismatched the learned
-// shape on ten beats in a row of the alternating tachycardia, tall beats called ventricular and
-// small ones normal in turn, and the engine relearned on a tall beat, after which the rest of the
-// tachycardia fitted the learned shape and was called normal. Before: 39 ventricular beats missed
-// (91.43 %), 8 normal beats called ventricular.
-TEST(MitStarts, AMismatchRunOfAlternatingCallsRelearnsNoEctopicShape) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  Expect223VentricularSensitivity(*mit, "mitstarts223relearn", {{5, true, 96.5}});
-}
-
-// Record 223's bigeminal PVCs at 12:14 and 12:24 keep the normal beat's form on the first lead
-// (r about 0.95) at half its size while the second lead stands 1.3 times its learned beat: their
-// axis turned so far that the close fit on one lead does not make them conducted, yet the turned-
-// axis step asked a loose fit. Before: 15, 17 and 9 ventricular beats missed (96.70, 96.26 and
-// 98.02 %).
-TEST(MitStarts, PvcsOfAFarTurnedAxisAreVentricularThoughOneLeadFitsClosely) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  Expect223VentricularSensitivity(*mit, "mitstarts223far",
-                                  {{4, false, 97.0}, {2, true, 96.5}, {6, true, 98.3}});
-}
-
-// Record 223's runs hold PVCs near the normal shape with a turned axis that the rules called
-// ventricular, in a class that took in more normal calls: relabelled normal, they split the run
-// into a couplet and a PVC. Over starts 0, 4 and 7: 14 of the 21 runs were found.
-TEST(MitStarts, RunBeatsOfATurnedAxisKeepTheirCallInANormalClass) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223runs");
-  int found = 0;
-  for (const int start : {0, 4, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    found += s.RunsFound();
-  }
-  EXPECT_GE(found, 17);
-}
-
-// Record 203 (atrial fibrillation, multiform PVCs, runs of 3 to 9 beats). The rules compare a beat
-// with the last normal one, so once one beat of a run passed as normal the next was compared with
-// that run beat and the rest of the run passed too; and the run beats the rules did call
-// ventricular went normal with the majority of a near-normal class, as only calls premature against
-// the interval after them kept their call, which inside a run is as short as the one before. Over
-// starts 0, 3 and 8: 66 % of the ventricular beats and 9 of the 51 runs were found.
-TEST(MitStarts, RunsInAtrialFibrillationKeepTheirLaterBeats) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203");
-  testsupport::MitScore beats;
-  int runs = 0;
-  int found = 0;
-  for (const int start : {0, 3, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 80.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-    runs += static_cast<int>(s.runs.size());
-    found += s.RunsFound();
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 69.5) << FoundAndMissed(beats);
-  EXPECT_GE(found, 17) << "of " << runs << " runs";
-}
-
-// Record 203 again: in atrial fibrillation a ventricular beat comes no earlier than the irregular
-// normal beats around it, and its second lead often keeps the normal shape; a beat the rules called
-// ventricular was given back as normal for arriving "on time" and matching on that lead, though its
-// QRS on the other lead was clearly wider than the learned normal one. From starts 1, 4 and 8
-// 61-68 % of the ventricular beats and 1-7 of the 17 runs were found.
-TEST(MitStarts, WidenedBeatsInAtrialFibrillationStayVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203wide");
-  for (const int start : {1, 4, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 75.0);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
-    EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Record 203 again: a ventricular beat in atrial fibrillation comes no earlier than its irregular
-// neighbours, and one of its leads often keeps the normal shape, so the rules called many normal:
-// one lead unlike the learned shape, the other a quarter taller than the learned normal beat, well
-// before the normal pace. From starts 0, 4 and 5 together 79.8 % of the ventricular beats were found.
-TEST(MitStarts, EarlyBeatsWithATallerLeadInAtrialFibrillationAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203taller");
-  testsupport::MitScore beats;
-  for (const int start : {0, 4, 5}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 83.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 82.5) << FoundAndMissed(beats);
-}
-
-// Record 203 again: PVCs that keep lead 2's projection (at the learned size or taller, r 0.8-0.95)
-// and lose lead 1's (half its size, r under 0.75) share classes with normal beats, whose majority
-// relabelled their ventricular calls normal. They come at about 0.55 of the interval ahead of them,
-// with no pause after. From starts 1, 8 and 7 with noise together 84.7 % were found.
-TEST(MitStarts, PvcsKeepingOneLeadsProjectionKeepTheirCallInANormalClass) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203projection");
-  testsupport::MitScore beats;
-  for (const StartsRun c : {StartsRun{1, false}, StartsRun{8, false}, StartsRun{7, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 87.0) << FoundAndMissed(beats);
-}
-
-// Record 203 again: in atrial fibrillation with noise, ventricular beats on noisy leads were given
-// up as artefacts, though they stood taller than the learned normal beat on both leads, and ended
-// among the artefacts. From starts 1, 5 and 8 together 82.8 % of the ventricular beats were found.
-TEST(MitStarts, TallBeatsGivenUpAsNoiseInAtrialFibrillationAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203tallnoise");
-  testsupport::MitScore beats;
-  for (const int start : {1, 5, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 89.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_GE(beats.VentricularSensitivity(), 84.0) << FoundAndMissed(beats);
-}
-
-// A beat unlike the learned shape on both leads but on time, clearly smaller than the learned
-// normal beat on a lead and no larger on the other, is a normal beat deformed by noise. In 203 with
-// a recorder's noise from starts 3, 5 and 6 such beats between ventricular beats (at 10:29 and
-// 12:34) were called ventricular and made false tachycardias; in 201 from start 0 such beats were
-// 7 of its 32 false ventricular calls.
-TEST(MitStarts, SmallOnTimeBeatsUnlikeTheShapeStayNormal) {
-  for (const char* name : {"201", "203"}) {
-    if (!HasStartsRecord(name)) GTEST_SKIP() << NoStartsRecord(name);
-  }
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmall");
-  {
-    const StartsRecord mit = ReadPresentStartsRecord("203");
-    for (const int start : {3, 5, 6}) {
-      const testsupport::MitEc57Score s = ScoreStart(mit, start, true, folder);
-      EXPECT_TRUE(s.false_tachycardias.empty()) << "203 with noise from start " << start;
-    }
-  }
-  const testsupport::MitEc57Score s = ScoreStart(ReadPresentStartsRecord("201"), 0, false, folder);
-  EXPECT_LE(s.beats.ventricular_false_positive, 28) << "201 from start 0";
-}
-
-// 203 in atrial fibrillation with noise: conducted beats that noise or fibrillation waves made
-// smaller on both leads, their axis kept, were relabelled ventricular by the classes the noise put
-// them in, kept a ventricular call for a "prematurity" against an irregular interval, or were taken
-// for PVCs before a pause of two intervals that came by chance. From starts 0 and 7, and with noise
-// from start 1, 155 normal beats were called ventricular; the true ones stay found.
-TEST(MitStarts, ShrunkConductedBeatsInAtrialFibrillationAreNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunk");
-  testsupport::MitScore beats;
-  for (const StartsRun c : {StartsRun{0, false}, StartsRun{7, false}, StartsRun{1, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_LE(beats.ventricular_false_positive, 135);
-  EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
-}
-
-// 203 in atrial fibrillation: conducted beats that its waves or noise shrank on both leads formed
-// classes of their own, which the classifier's one-by-one calls made ventricular (13-21 false V a
-// class at these starts). Its PVCs, of several shapes, each form classes larger than the learned
-// beat on a lead. Before: 115 false V over these runs; the runs and the true V stay.
-TEST(MitStarts, ClassesOfShrunkBeatsInAtrialFibrillationAreNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203shrunkclass");
-  testsupport::MitScore beats;
-  int runs_found = 0;
-  for (const StartsRun c : {StartsRun{0, false}, StartsRun{5, false}, StartsRun{4, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    runs_found += s.RunsFound();
-    testsupport::AddMitScore(beats, s.beats);
-  }
-  EXPECT_LE(beats.ventricular_false_positive, 95);
-  EXPECT_GE(beats.ventricular_true_positive, 975) << beats.ventricular_false_negative << " missed";
-  EXPECT_GE(runs_found, 50);
-}
-
-// 208a again: its normal beats' learned shape, averaged over beats that do not line up exactly,
-// lost the smaller of its slopes, so its QRS span read 8-16 ms against the beats' 40-48 ms. Every
-// on-time beat then looked widened, and from starts 1 and 4 normal beats with a deflection on the
-// small second lead kept a ventricular call the on-time rule would have taken back.
-TEST(MitStarts, ACollapsedLearnedSpanMakesNoNormalBeatVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("208a");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("208a");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208aspan");
-  for (const int start : {1, 4}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
-    EXPECT_EQ(result.score_from_start.normal_called_ventricular, 0);
-    EXPECT_EQ(result.ventricular_tachycardias, 0);
-  }
-}
-
-// 208a's first lead fades for a few seconds after 3:25; a normal beat there, small on both leads
-// and given up as an artefact, was taken back as a spike seen on one lead and so lost from the
-// beat list: from starts 0 and 7 two reference beats were missed from the first beat on, not one.
-TEST(MitStarts, ABeatInAFadingLeadStaysInTheBeatList) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("208a");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("208a");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208afading");
-  for (const int start : {0, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
-    const testsupport::MitScore& s = result.score_from_start;
-    EXPECT_LE(s.reference - s.true_positive, 1);
-  }
-}
-
-// In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
-// the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
-// both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
-// from start 4, 7.
-TEST(MitStarts, QuickRunsOfBeatsUnlikeTheNormalOneAreFound) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203quick");
-  for (const int start : {1, 4}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.RunsFound(), 9) << "of " << s.runs.size() << " runs";
-    EXPECT_GE(s.beats.VentricularPredictivity(), 85.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Record 203 at 12:21: a run of four PVCs at 186/min whose last beat is smaller and fits the normal
-// shape at r 0.91-0.97 on one lead. Called ventricular, it fell in a class of a clear normal
-// majority and was relabelled normal (from start 0, and 0, 2 and 3 with noise); from other starts
-// the rules called it normal. Either way the run was reported as a triplet.
-TEST(MitStarts, TheLastBeatOfARunAtItsPaceStaysInTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203last");
-  struct Case {
-    int start;
-    bool noisy;
-    int runs_found;  // over the record
-  };
-  for (const Case c : {Case{0, false, 15}, Case{1, false, 14}, Case{6, false, 15}, Case{2, true, 15},
-                       Case{3, true, 13}, Case{7, true, 13}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    const testsupport::MitRun* run = RunBetween(s, 741, 742);
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->beats, 4);
-    EXPECT_TRUE(run->found);
-    EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// A triplet's first beat near the normal shape: 223 at 12:27 (114/min, r 0.92 and 0.84 against the
-// normal shape) and 205 at 15:27 (149/min, half the normal size on its first lead). Against the
-// run's short interval after it the beat did not look premature; in a class of a normal majority,
-// or called normal alone in a class of its own, it was relabelled normal and the run was reported
-// as a couplet (223 at every start, 205 at 7 of 9 clean starts).
-TEST(MitStarts, TheFirstBeatOfARunNearTheNormalShapeOpensTheRun) {
-  if (!HasStartsRecord("223") || !HasStartsRecord("205"))
-    GTEST_SKIP() << "no MIT-BIH records 223 and 205 in " << kStartsMitdb;
-  struct Case {
-    const char* record;
-    int32_t second;  // the run's first beat lies within this second
-    std::vector<int> starts;
-  };
-  for (const Case& c : {Case{"223", 747, {0, 3, 7}}, Case{"205", 927, {0, 4, 8}}}) {
-    const StartsRecord mit = ReadPresentStartsRecord(c.record);
-    const std::filesystem::path folder = testsupport::MakeTestDir(std::string("mitstartsopener") + c.record);
-    for (const int start : c.starts) {
-      SCOPED_TRACE(testing::Message() << c.record << " " << StartTrace(start));
-      const testsupport::MitEc57Score s = ScoreStart(mit, start, false, folder);
-      const testsupport::MitRun* run = RunBetween(s, c.second, c.second + 1);
-      ASSERT_NE(run, nullptr);
-      EXPECT_EQ(run->beats, 3);
-      EXPECT_TRUE(run->found);
-      EXPECT_TRUE(s.false_tachycardias.empty());
-    }
-  }
-}
-
-// 223 at 12:27: the run's second and third beats fit the normal shape on lead 1 (r^2 0.91-0.93) but
-// not on lead 2 (r^2 0.2 at 1.9x its learned size): their axis turned. Called normal after the
-// first beat's ventricular call, the run read as a single PVC (at starts 1 and 5, and 2 and 5 with
-// noise, among others).
-TEST(MitStarts, ARunsBeatsOfATurnedAxisStayInTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223turned");
-  for (const StartsRun c :
-       {StartsRun{1, false}, StartsRun{5, false}, StartsRun{2, true}, StartsRun{5, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    const testsupport::MitRun* run = RunBetween(s, 747, 748);
-    ASSERT_NE(run, nullptr);
-    EXPECT_EQ(run->beats, 3);
-    EXPECT_TRUE(run->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
 // A ventricular beat 250-340 ms after another in a run fell in the detector's early window, whose
 // high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
 // reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as
@@ -727,427 +1303,6 @@ TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
       }
       EXPECT_EQ(run_beats, 3);
     }
-  }
-}
-
-// Record 203, runs of three and four PVCs at 160-200/min in atrial fibrillation whose beats keep
-// the normal shape on the second lead: where the first lead was noisy, a beat of the run was called
-// normal (its second lead fitting), relabelled by a normal class or filed among artefacts, and the
-// run was reported as a couplet, a triplet or nothing. Two ventricular calls at the run's pace with
-// the other beats far from the normal shape on a lead make the run (from starts 0, 3 and 8 a beat
-// of it stood in an artefact class).
-TEST(MitStarts, QuickRunsAroundTwoVentricularCallsAreFound) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203around");
-  struct Case {
-    int start;
-    bool noisy;
-    int second;  // where the run starts, within a second
-  };
-  for (const Case c : {Case{3, false, 1497}, Case{4, false, 741}, Case{5, false, 758}, Case{1, true, 1202},
-                       Case{3, true, 758}, Case{0, false, 1497}, Case{8, false, 1497}, Case{3, false, 758}}) {
-    SCOPED_TRACE(testing::Message() << StartTrace(c.start, c.noisy) << ", run at " << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
-    ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Also in 203, with noise from start 8: the run of four at 12:38 has its second PVC, ventricular
-// call between two others at run pace and of turned axis, on a noisy first lead (noise score 6); a
-// class of normal majority relabelled it normal and the run read as a PVC and a couplet.
-TEST(MitStarts, ARunsPvcOnANoisyLeadKeepsItsCallInANormalClass) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203noisyrun");
-  const testsupport::MitEc57Score s = ScoreStart(*mit, 8, true, folder);
-  const testsupport::MitRun* run = RunBetween(s, 757, 759);
-  ASSERT_NE(run, nullptr);
-  EXPECT_TRUE(run->found);
-  EXPECT_TRUE(s.false_tachycardias.empty());
-}
-
-// Also in 203: a run's PVC that the rules called ventricular was written normal by its class's vote
-// (with noise from start 8, 20:02; from start 5, 24:57), or called an artefact on two noisy leads
-// though larger than the learned beat on both (24:57 from starts 2 and 7, and with noise from 5
-// and 8); with a single ventricular call left the run read as one PVC or nothing.
-TEST(MitStarts, AnUnsureCallOfAQuickRunKeepsTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203unsure");
-  struct Case {
-    int start;
-    bool noisy;
-    int second;  // where the run starts, within a second
-  };
-  for (const Case c : {Case{8, true, 1202}, Case{5, false, 1497}, Case{2, false, 1497}, Case{7, false, 1497},
-                       Case{5, true, 1497}, Case{8, true, 1497}}) {
-    SCOPED_TRACE(testing::Message() << StartTrace(c.start, c.noisy) << ", run at " << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
-    ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
-// 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
-// turned ventricular without a clear majority and filed it aside with the normal beats of no class,
-// where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
-TEST(MitStarts, ARunsBeatFiledAsideFromAMixedClassStaysInTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203aside");
-  struct Case {
-    int start;   // with noise
-    int second;  // where the run starts, within a second
-  };
-  for (const Case c : {Case{1, 741}, Case{5, 758}, Case{3, 1202}, Case{2, 1497}}) {
-    SCOPED_TRACE(testing::Message() << StartTrace(c.start, true) << ", run at " << c.second << " s");
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, true, folder);
-    const testsupport::MitRun* run = RunBetween(s, c.second - 1, c.second + 1);
-    ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
-// Also in 203: with noise from start 0, a conducted beat at 10:29.9, smaller than the normal one on
-// both leads and unlike it on its noisy first lead, sat quick between a couplet and a PVC and joined
-// them into a false tachycardia. At start 5 a beat as small and noisy ends a run of four PVCs: it
-// may lengthen a run, not make one.
-TEST(MitStarts, AFaintBeatJoinsNoCoupletAndPvcIntoATachycardia) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("203");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("203");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts203faint");
-  struct Case {
-    int start;
-    bool noisy;
-    int runs_found;  // of the 17, at least
-  };
-  for (const Case c : {Case{0, true, 14}, Case{5, false, 13}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    EXPECT_GE(s.RunsFound(), c.runs_found) << "of " << s.runs.size() << " runs";
-  }
-}
-
-// Record 208 (uniform PVCs, couplets, fusion beats; no ventricular run in its reference). Its
-// normal beats fit the learned shape only loosely on the first lead (r near 0.85), and from starts 2
-// and 6 the early normal beat after a fusion beat and a couplet at 18:43 was called ventricular as
-// "unlike the shape" though it fit no worse than the normal beat before it: a false tachycardia.
-// From start 4 a fusion beat the classifier called normal, on time after a normal beat, took the
-// ventricular kind of its fusion class and opened a tachycardia with a couplet at 17:29.
-TEST(MitStarts, ANormalBeatAfterACoupletMakesNoTachycardia) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208");
-  for (const int start : {2, 4, 6}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
-    EXPECT_EQ(result.ventricular_tachycardias, 0);
-    EXPECT_GE(result.score.VentricularSensitivity(), 99.0);
-  }
-}
-
-// Also in 208: normal beats whose second lead is nearly flat fit a class of fusion beats, large on
-// that lead, on the first lead alone; relabelled ventricular with the class's majority, two of them
-// between PVCs at 27:32 made a false tachycardia from start 3, clean and with noise, and the
-// record's ventricular +P fell to 97.8. A flat lead where the class has a complex keeps them out.
-TEST(MitStarts, NormalBeatsWithAFlatLeadStayOutOfAFusionClass) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208flat");
-  for (const bool noisy : {false, true}) {
-    SCOPED_TRACE(noisy ? "start 3, noise" : "start 3");
-    const testsupport::MitEc57Score s = ScoreStart(*mit, 3, noisy, folder);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-    EXPECT_GE(s.beats.VentricularPredictivity(), 98.8);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 99.0);
-  }
-}
-
-// Record 106 (frequent PVCs and couplets in a regular sinus rhythm). With a recorder's noise from
-// start 4 the engine relearned at 27:49 and took a couplet's second beat as the first learning
-// beat: it had no interval before it to show it early, and the second beats of later couplets,
-// barely earlier than their first, fitted it. The normal beats were then called ventricular for
-// seconds, a false tachycardia at 27:52 (ventricular +P 95.7). Against the regular pace known
-// before the discard such beats are early and are passed over.
-TEST(MitStarts, ARelearningAmidCoupletsLearnsTheNormalBeat) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106");
-  const testsupport::MitEc57Score s = ScoreStart(*mit, 4, true, folder);
-  EXPECT_TRUE(s.false_tachycardias.empty());
-  EXPECT_GE(s.beats.VentricularPredictivity(), 98.0);
-  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
-}
-
-// Record 108: a QRS of about 0.3 mV after P waves nearly as large. Detections on a P or T wave or on
-// noise, well under half the normal beat on both leads, were called ventricular: 37 false
-// ventricular beats at start 0 and 36 at start 3 of 13 in the reference. They are artefacts, and
-// the rhythm rules take most of them back.
-TEST(MitStarts, TinyDeflectionsAreNotCalledVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108tiny");
-  for (const int start : {0, 3}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_LE(s.beats.ventricular_false_positive, 30);
-    EXPECT_GE(s.beats.ventricular_true_positive, 10);
-    EXPECT_GE(s.beats.PositivePredictivity(), 95.3);
-  }
-}
-
-// In 124 (right bundle branch block, junctional and idioventricular beats) the learned shape is
-// taken on other beats from some starts, and the dominant rhythm is called ventricular for minutes
-// until the engine relearns it; its class then looks like the normal class found later. From start 2
-// that class outnumbered the normal one and turned it, and 258 normal beats were called ventricular.
-// From start 5 learning took the wider escape beats and the class's likeness with the dominant
-// normal class fell just short at whole samples: 207 normal beats were called ventricular and a
-// tachycardia of three and a half minutes was reported.
-TEST(MitStarts, TheDominantRhythmLearnedLateStaysNormal) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("124");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("124");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts124");
-  for (const int start : {2, 5}) {
-    SCOPED_TRACE(StartTrace(start));
-    const MitWholeAnalysis result = AnalyseStart(*mit, start, false, folder).result;
-    EXPECT_LE(result.score.ventricular_false_positive, 20);
-    EXPECT_GE(result.score.VentricularSensitivity(), 90.0);
-  }
-}
-
-// In 207 an idioventricular rhythm of about 100 escape beats (E) follows minutes of bundle branch
-// block rhythm. Thirty of them called ventricular made the engine relearn on them, and the rest of
-// the rhythm was called normal at most starts (ventricular Se 38 at start 0). At every start they
-// stay ventricular.
-TEST(MitStarts, AnIdioventricularRhythmStaysVentricularAtEveryStart) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207");
-  for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    // Scored as the standard does: the flutter waves before the rhythm are left out.
-    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 90.0);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 95.0);
-    EXPECT_TRUE(score.false_tachycardias.empty());
-  }
-}
-
-// In 201 aberrated atrial premature beats (a), very early and smaller than the normal beat on both
-// leads, were called ventricular: 74 false ventricular beats at start 0 (+P 71). Those that follow
-// a long interval at under 0.6 of it, at 40-75 % of the normal beat's size, are aberrated too,
-// though the fibrillation's irregular rhythm hides their prematurity (+P 85-87 at these starts when
-// only very early beats were given back). At every start most of them stay supraventricular.
-// 201's own PVCs are narrow and follow the normal shape on both leads but are nearly twice the
-// learned beat on the second lead: 12-15 of them were missed at these starts (Se 92-94).
-TEST(MitStarts, AberratedAtrialBeatsAndNarrowPvcsAreToldApart) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201");
-  for (const int start : {0, 3, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 86.0);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
-  }
-}
-
-// 201's PVCs near the normal shape (one lead twice the learned size and fitting it at r 0.95, the
-// other smaller) joined a class of aberrated atrial beats whose normal majority relabelled them
-// normal: 4-6 missed at these starts. Early, with the rhythm going on around them and their axis
-// turned, they keep their call.
-TEST(MitStarts, PvcsAmongAberratedBeatsKeepTheirCallBeforeAFullPause) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201turned");
-  for (const int start : {0, 5, 7}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 98.2);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 97.0);
-  }
-}
-
-// 106's bigeminal PVCs near the normal shape share classes with PVCs called normal; the classes'
-// normal majority relabelled the ventricular calls normal too: 10-13 missed at these starts. In a
-// steady bigeminy they keep their call.
-TEST(MitStarts, PvcsOfASteadyBigeminyKeepTheirCallInANormalClass) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminy");
-  struct Case {
-    int start;
-    bool noisy;
-    double sensitivity;
-  };
-  for (const Case c : {Case{6, false, 98.2}, Case{7, false, 97.9}, Case{3, true, 97.4}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score score = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_GE(score.beats.VentricularSensitivity(), c.sensitivity);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 99.0);
-  }
-}
-
-// Record 106's bigeminy from 12:57 to 13:36 has PVCs near the normal shape that were called normal
-// one after another (at 13:32-13:35 at 8 to 10 of 18 runs), so that no rule asking for ventricular
-// calls two beats away reached them. At these starts each of them is ventricular.
-TEST(MitStarts, PvcsOfABigeminyNearTheNormalShapeAreFoundByItsIntervals) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106bigeminyintervals");
-  for (const StartsRun c :
-       {StartsRun{3, false}, StartsRun{4, false}, StartsRun{5, false}, StartsRun{0, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
-    for (const double seconds : {777.51, 782.96, 812.50, 813.88, 815.37}) {
-      const auto at = static_cast<int32_t>(seconds * 125);
-      const testsupport::MitDetection* hit = DetectionNear(result, at);
-      ASSERT_NE(hit, nullptr) << "PVC at " << seconds << " s";
-      EXPECT_EQ(hit->beat_class, 15) << "PVC at " << seconds << " s";
-    }
-  }
-}
-
-// Record 106's couplets at 14:30 and 28:22 open with a beat near the normal shape on the small lead
-// and far from it on the large one; against the couplet's short interval after it, it does not look
-// premature, and it was called normal at 18 of 18 runs (14:30) and 6 (28:22). Both couplets are
-// whole at these starts.
-TEST(MitStarts, TheFirstBeatOfACoupletNearTheNormalShapeIsVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106couplet");
-  for (const StartsRun c :
-       {StartsRun{1, false}, StartsRun{3, false}, StartsRun{6, false}, StartsRun{0, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const MitWholeAnalysis result = AnalyseStart(*mit, c.start, c.noisy, folder).result;
-    for (const double seconds : {870.53, 1702.29}) {
-      const auto at = static_cast<int32_t>(seconds * 125);
-      const testsupport::MitDetection* hit = DetectionNear(result, at);
-      ASSERT_NE(hit, nullptr) << "couplet at " << seconds << " s";
-      EXPECT_EQ(hit->beat_class, 15) << "couplet at " << seconds << " s";
-    }
-  }
-}
-
-// Record 207 near 28:54 runs a ventricular escape rhythm at about one beat a second, slower than its
-// normal beats; one escape beat of another form, unlike the normal shape on both leads but coming at
-// the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of
-// that stretch is ventricular.
-TEST(MitStarts, TheBeatsOfAVentricularEscapeRhythmAreVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts207escape");
-  constexpr int32_t kFrom = 1725 * 125;
-  constexpr int32_t kTo = 1740 * 125;
-  for (const StartsRun c :
-       {StartsRun{0, false}, StartsRun{3, false}, StartsRun{7, false}, StartsRun{1, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    const std::vector<testsupport::MitReference> escape_beats = ReferencesBetween(recording, "E", kFrom, kTo);
-    for (const testsupport::MitReference& r : escape_beats) {
-      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
-      ASSERT_NE(hit, nullptr) << "escape beat at " << r.position / 125.0 << " s";
-      EXPECT_EQ(hit->beat_class, 15) << "escape beat at " << r.position / 125.0 << " s";
-    }
-    EXPECT_GE(escape_beats.size(), 10U);
-  }
-}
-
-// Later in 201 atrial beats come 350-550 ms after pauses of about 2 s, under 0.3 of the interval
-// before them, and are conducted aberrantly: one lead at the normal beat's size, the other 1.6-1.9
-// times it, both fitting the learned shape loosely. Called ventricular, they were 19-29 false
-// ventricular beats a start (+P 87-91). At these starts nearly all stay supraventricular, and the
-// PVCs with them.
-TEST(MitStarts, AberratedBeatsAfterAPauseAreNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201pause");
-  for (const int start : {2, 5, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score score = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(score.beats.VentricularPredictivity(), 96.0);
-    EXPECT_GE(score.beats.VentricularSensitivity(), 96.0);
-  }
-}
-
-// Near 8:00 record 201 has bursts of aberrated atrial beats: smaller than the normal beat on both
-// leads (0.6 of it on the first, under half on the second, a lead under 0.6 mV) and unlike its shape
-// on both, at about the rhythm's own pace. Three of them a start were called ventricular at these
-// starts; at most the one right after another such call (a run's beat as the rules see it) may be.
-TEST(MitStarts, SmallAberratedAtrialBeatsOutsideARunAreNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201small");
-  constexpr int32_t kFrom = 470 * 125;
-  constexpr int32_t kTo = 510 * 125;
-  for (const StartsRun c :
-       {StartsRun{0, false}, StartsRun{3, false}, StartsRun{6, false}, StartsRun{3, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    const std::vector<testsupport::MitReference> atrial = ReferencesBetween(recording, "aA", kFrom, kTo);
-    int called_ventricular = 0;
-    for (const testsupport::MitReference& r : atrial) {
-      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
-      if (hit != nullptr && hit->beat_class == 15) ++called_ventricular;
-    }
-    EXPECT_GE(atrial.size(), 8U);
-    EXPECT_LE(called_ventricular, 1);
-  }
-}
-
-// Record 201 at 28:07: an aberrated atrial beat 400 ms after the beat before (0.66 of the interval
-// ahead), loosely like the normal beat on both leads (r 0.88-0.92) at its size (0.85 and 1.07 of
-// it), the axis kept. Nothing of a ventricular beat shows, yet it was called ventricular at 12 of
-// 18 runs; it stays supraventricular.
-TEST(MitStarts, AnAberratedBeatNearTheNormalShapeSizeAndAxisIsNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("201");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("201");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts201near");
-  constexpr int32_t kFrom = 1686 * 125;
-  constexpr int32_t kTo = 1689 * 125;
-  for (const StartsRun c :
-       {StartsRun{3, false}, StartsRun{5, false}, StartsRun{7, false}, StartsRun{0, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    const std::vector<testsupport::MitReference> aberrated = ReferencesBetween(recording, "a", kFrom, kTo);
-    for (const testsupport::MitReference& r : aberrated) {
-      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
-      ASSERT_NE(hit, nullptr) << "aberrated beat at " << r.position / 125.0 << " s";
-      EXPECT_NE(hit->beat_class, 15) << "aberrated beat at " << r.position / 125.0 << " s";
-    }
-    EXPECT_GE(aberrated.size(), 1U);
-  }
-}
-
-// Record 223 at 12:37: a normal beat after a PVC's pause, its first lead clean and on the learned
-// shape (r 0.99) at the learned size, its second noisy; it joined a class of PVCs and was relabelled
-// ventricular with it at 7 of 18 runs. The noise, not the complex, put it there: it stays normal.
-TEST(MitStarts, ANormalBeatCloseOnACleanLeadBesideNoiseStaysNormalAmongPvcs) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223noisy");
-  constexpr int32_t kFrom = 755 * 125;
-  constexpr int32_t kTo = 760 * 125;
-  for (const StartsRun c :
-       {StartsRun{0, false}, StartsRun{5, false}, StartsRun{8, false}, StartsRun{4, true}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const auto [recording, result] = AnalyseStart(*mit, c.start, c.noisy, folder);
-    const std::vector<testsupport::MitReference> normal = ReferencesBetween(recording, "N.", kFrom, kTo);
-    for (const testsupport::MitReference& r : normal) {
-      const testsupport::MitDetection* hit = DetectionNear(result, r.position);
-      ASSERT_NE(hit, nullptr) << "normal beat at " << r.position / 125.0 << " s";
-      EXPECT_NE(hit->beat_class, 15) << "normal beat at " << r.position / 125.0 << " s";
-    }
-    EXPECT_GE(normal.size(), 4U);
   }
 }
 
@@ -1218,194 +1373,6 @@ TEST(MitStarts, APWaveProcessedBeforeItsQrsIsNotWrittenAsABeat) {
   EXPECT_LT(faults, 740);
 }
 
-// Record 108's last minutes: the P waves are as steep as the fading QRS on the sum of the leads but
-// nearly flat on the second lead, where the QRS shows clearly. The detection stayed on the P wave,
-// the QRS fell in the refractory period after it, and the next P wave was written again. Over the
-// nine starts 176 beats were missed and 427 written falsely; the QRS rising on the flat lead now
-// takes the detection (151 missed, 401 false).
-TEST(MitStarts, TheQrsAfterAPWaveFlatOnOneLeadIsFound) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsflatlead");
-  int missed = 0;
-  int false_beats = 0;
-  for (int start = 0; start <= 8; ++start) {
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    const testsupport::MitScore& q = s.beats;
-    std::printf("[ figures  ] 108 start %d: %d missed, %d false\n", start, q.reference - q.true_positive,
-                q.false_positive);
-    missed += q.reference - q.true_positive;
-    false_beats += q.false_positive;
-    EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start;
-  }
-  EXPECT_LT(missed, 165);
-  EXPECT_LT(false_beats, 415);
-}
-
-// Record 108's detections on P waves, T waves and noise. Where the P-R interval is short, the QRS came
-// within the watch's distance of a P wave that left one lead flat and was folded into the P wave's
-// peak (1158.4 s at starts 1, 4 and 7); a wave between two beats, nearly flat on one lead and smaller
-// than the QRS on the other, was written as a normal beat. Over the nine starts, clean and with noise,
-// 311 beats were missed and 798 written falsely; 296 and 705 now. A wide PVC's later slope must not
-// take the detection from its first: at 208's start 5 with noise that made a false tachycardia.
-TEST(MitStarts, DetectionsOnPWavesTWavesAndNoiseGo) {
-  if (!HasStartsRecord("108") || !HasStartsRecord("208"))
-    GTEST_SKIP() << "no MIT-BIH records 108 and 208 in " << kStartsMitdb;
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartspwavestwaves");
-  const StartsRecord mit = ReadPresentStartsRecord("108");
-  int missed = 0;
-  int false_beats = 0;
-  for (int start = 0; start <= 8; ++start) {
-    for (const bool noisy : {false, true}) {
-      const testsupport::MitEc57Score s = ScoreStart(mit, start, noisy, folder);
-      const testsupport::MitScore& q = s.beats;
-      std::printf("[ figures  ] 108 start %d%s: %d missed, %d false\n", start, noisy ? " noise" : "",
-                  q.reference - q.true_positive, q.false_positive);
-      missed += q.reference - q.true_positive;
-      false_beats += q.false_positive;
-      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
-    }
-  }
-  EXPECT_LT(missed, 300);
-  EXPECT_LT(false_beats, 720);
-  const testsupport::MitEc57Score s = ScoreStart(ReadPresentStartsRecord("208"), 5, true, folder);
-  EXPECT_TRUE(s.false_tachycardias.empty()) << "208 start 5 noise";
-}
-
-// Record 108's QRS is barely larger than its P waves, and its first lead fades to under 0.6 mV: P
-// waves, T waves and noise detected as beats were called ventricular on that lead's noise while
-// the other lead followed the normal beat's shape at its size, or showed noise no larger. Over the
-// nine starts, clean and with noise, 331 calls on no ventricular beat; no more than 305 now.
-TEST(MitStarts, NoVentricularCallRestsOnASmallLeadsNoise) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartssmalllead");
-  int false_calls = 0;
-  for (int start = 0; start <= 8; ++start) {
-    for (const bool noisy : {false, true}) {
-      const testsupport::MitEc57Score s = ScoreStart(*mit, start, noisy, folder);
-      std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
-                  s.beats.ventricular_false_positive);
-      false_calls += s.beats.ventricular_false_positive;
-      EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
-    }
-  }
-  EXPECT_LT(false_calls, 305);
-}
-
-// In record 108 T waves and noise detected within 300 ms of a normal beat, no larger than its
-// beats on either lead, were called ventricular. At starts 1 and 6 and with noise at 6: 42 calls
-// on no ventricular beat before, 31 now.
-TEST(MitStarts, NoVentricularCallOnANormalBeatsTWave) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartstwave");
-  int false_calls = 0;
-  for (const auto& [start, noisy] : {std::pair{1, false}, std::pair{6, false}, std::pair{6, true}}) {
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, noisy, folder);
-    std::printf("[ figures  ] 108 start %d%s: %d false ventricular calls\n", start, noisy ? " noise" : "",
-                s.beats.ventricular_false_positive);
-    false_calls += s.beats.ventricular_false_positive;
-    EXPECT_TRUE(s.false_tachycardias.empty()) << "start " << start << (noisy ? " noise" : "");
-  }
-  EXPECT_LE(false_calls, 35);
-}
-
-// A detection the classifier doubted for noisy leads goes when its two intervals add up to a
-// reference interval. Record 203 (atrial fibrillation at 140-200 a minute, multiform PVCs, noisy
-// leads): two irregular intervals often add up to one, and 29 to 49 real beats a start were taken
-// back so (Se 98.0-98.8 %); a beat of full size on both leads now stays. Record 108's doubted
-// detections are spikes on one lead and P waves, small on the other lead: they still go (+P as
-// before, 95.1-95.5 %).
-TEST(MitStarts, BeatsDoubtedInAtrialFibrillationAreKeptSpikesAreNot) {
-  struct Case {
-    const char* name;
-    double min_sensitivity;
-    double min_predictivity;
-  };
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsdoubted");
-  for (const Case& c : {Case{"203", 99.0, 98.3}, Case{"108", 97.7, 95.0}}) {
-    const std::string name = c.name;
-    SCOPED_TRACE(name);
-    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
-    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
-    for (const int start : {0, 4, 8}) {
-      SCOPED_TRACE(StartTrace(start));
-      const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-      const testsupport::MitScore& q = s.beats;
-      std::printf("[ figures  ] %s start %d: QRS Se %.2f %% +P %.2f %% (%d missed, %d false)\n", name.c_str(),
-                  start, q.Sensitivity(), q.PositivePredictivity(), q.reference - q.true_positive,
-                  q.false_positive);
-      EXPECT_GE(q.Sensitivity(), c.min_sensitivity);
-      EXPECT_GE(q.PositivePredictivity(), c.min_predictivity);
-      EXPECT_TRUE(s.false_tachycardias.empty());
-    }
-  }
-}
-
-// A spike or a wave on one lead, with the other lead flat, is no beat. In 108 (spikes on the second
-// lead in mid-interval, a first lead showing the QRS), 209 and 115 such detections were written,
-// most of them called ventricular: 108 had 69-74 false beats and 37-41 false ventricular calls at
-// these starts, 209 2-4 false ventricular calls, 115 2-3 false beats. The real beats stay, among
-// them 208's called artefacts with one lead between a sixth and a fifth of its learned beat: taken
-// back with the spikes, 208 missed a beat more at most starts.
-TEST(MitStarts, ASpikeOnOneLeadIsNoBeat) {
-  struct Case {
-    const char* name;
-    double min_sensitivity;
-    int max_false_beats;
-    int max_false_ventricular;
-  };
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsonelead");
-  for (const Case& c : {Case{"108", 98.0, 66, 35}, Case{"209", 99.9, 1, 1}, Case{"115", 99.9, 1, 1},
-                        Case{"208", 99.66, 8, 8}}) {
-    const std::string name = c.name;
-    SCOPED_TRACE(name);
-    const std::optional<StartsRecord> mit = ReadStartsRecord(name);
-    if (!mit) GTEST_SKIP() << NoStartsRecord(name);
-    for (const int start : {0, 4, 8}) {
-      SCOPED_TRACE(StartTrace(start));
-      const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-      const testsupport::MitScore& q = s.beats;
-      std::printf("[ figures  ] %s start %d: QRS Se %.2f %%, %d false beats, %d false ventricular\n",
-                  name.c_str(), start, q.Sensitivity(), q.false_positive, q.ventricular_false_positive);
-      EXPECT_GE(q.Sensitivity(), c.min_sensitivity);
-      EXPECT_LE(q.false_positive, c.max_false_beats);
-      EXPECT_LE(q.ventricular_false_positive, c.max_false_ventricular);
-    }
-  }
-}
-
-// Record 106 with a recorder's noise from start 6 had a false tachycardia at 13:16 once a spike on
-// one lead had to stay under a sixth of its learned beat to be taken back; under a fifth it is gone,
-// and the real PVCs stay.
-TEST(MitStarts, SpikesOnOneLeadMakeNoTachycardiaWithNoise) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106spikes");
-  const testsupport::MitEc57Score s = ScoreStart(*mit, 6, true, folder);
-  EXPECT_TRUE(s.false_tachycardias.empty());
-  EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
-}
-
-// Record 106 at start 1: a relearning at 4:41 took a shape that its small normal beats fitted at
-// r 0.82-0.87 on the first lead, their second lead too small to tell. No beat was similar enough to
-// follow the shape and no mismatch counted beside the small lead, so the shape stayed for the
-// remaining 25 minutes; PVCs coupled near the normal interval were then called normal (ventricular
-// Se 81.2). A long run of normal calls loose on the one telling lead now relearns.
-TEST(MitStarts, AShapeLearnedLooselyBesideASmallLeadIsRelearned) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("106");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("106");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts106loose");
-  for (const int start : {0, 1, 5}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, start, false, folder);
-    EXPECT_GE(s.beats.VentricularSensitivity(), 97.0);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 98.5);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
-}
-
 // A relearning that the record's end cut short lost everything from the discard on, at some starts
 // of the sample grid only: 106 ended 67 s early at start 0, 108 up to 113 s at starts 2, 4, 6, 7
 // and 8, 114 15 s at starts 0 and 3. At every start the final beat list reaches the end: its last
@@ -1426,27 +1393,6 @@ TEST(MitStarts, TheFinalBeatListReachesTheRecordsEndAtEveryStart) {
 }
 
 }  // namespace
-
-// Record 108's conducted beats that noise deformed on both leads at the rhythm's pace (r under 0.35
-// on each lead, neither early nor followed by a pause) were called ventricular: 19, 13 and 24 false
-// ventricular beats at these runs, 17, 10 and 20 now; its PVCs, all early, keep their calls.
-TEST(MitStarts, OnTimeBeatsDeformedByNoiseAreNotVentricular) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts108deformed");
-  struct Case {
-    int start;
-    bool noisy;
-    int most_false;
-    int least_found;
-  };
-  for (const Case c : {Case{7, false, 17, 11}, Case{1, true, 10, 12}, Case{4, true, 20, 12}}) {
-    SCOPED_TRACE(StartTrace(c.start, c.noisy));
-    const testsupport::MitEc57Score score = ScoreStart(*mit, c.start, c.noisy, folder);
-    EXPECT_LE(score.beats.ventricular_false_positive, c.most_false);
-    EXPECT_GE(score.beats.ventricular_true_positive, c.least_found);
-  }
-}
 
 // Two complexes under 300 ms apart are not both beats. In 106 at 15:00 a twitch on the first lead
 // came 216 ms before a normal beat and was called ventricular; the normal beat, measured premature
@@ -1490,46 +1436,6 @@ TEST(MitStarts, ABeatOnTheShapeWithoutAnIntervalAfterItIsNotVentricular) {
                                                 {"124", 1333528, 5, true, Written::kOther},
                                                 {"114", 750352, 3, false, Written::kOther},
                                             });
-}
-
-// Record 223 from start 3: the triplets at 24:02 and 27:35 open or end with PVCs near the normal
-// shape on the first lead, called ventricular one by one but filed in a class of conducted beats
-// whose normal calls outnumbered them twice over by a few beats; its vote wrote them normal and
-// the runs read as a couplet and a bigeminy. Before: 4 of the record's 7 runs found.
-TEST(MitStarts, OutvotedCallsOfATripletKeepTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223outvoted");
-  const testsupport::MitEc57Score s = ScoreStart(*mit, 3, false, folder);
-  for (const int32_t second : {1442, 1655}) {
-    SCOPED_TRACE(testing::Message() << "run at " << second << " s");
-    const testsupport::MitRun* run = RunBetween(s, second, second + 1);
-    ASSERT_NE(run, nullptr);
-    EXPECT_TRUE(run->found);
-  }
-  EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-  EXPECT_TRUE(s.false_tachycardias.empty());
-}
-
-// Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
-// between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
-// counted as a run's only with the run going on two beats beyond it on both sides. Before: read
-// as a bigeminy from start 3 and with the noise check from start 0; with the noise check from
-// start 3 its first small beat was called ventricular and the last, of turned axis, stayed normal
-// (a triplet and a trigeminy).
-TEST(MitStarts, AShortAlternatingRunIsFound) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223short");
-  for (const StartsRun run : {StartsRun{3, false}, StartsRun{0, true}, StartsRun{3, true}}) {
-    SCOPED_TRACE(StartTrace(run.start, run.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
-    const testsupport::MitRun* five = RunBetween(s, 1551, 1552);
-    ASSERT_NE(five, nullptr);
-    EXPECT_TRUE(five->found);
-    EXPECT_GE(s.beats.VentricularPredictivity(), 99.0);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
 }
 
 // A ventricular call whose signal falls quiet right after its complex is taken back as a spike or
@@ -1600,17 +1506,6 @@ TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
 // lead, come on time, and 115's artefact at 27:22, tall and unlike on its second lead, after a
 // normal beat; both stay not ventricular.
 TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("223");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("223");
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts223tallunlike");
-  for (const StartsRun run : {StartsRun{4, true}, StartsRun{8, true}}) {
-    SCOPED_TRACE(StartTrace(run.start, run.noisy));
-    const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
-    const testsupport::MitRun* triplet = RunBetween(s, 747, 748);
-    ASSERT_NE(triplet, nullptr);
-    EXPECT_TRUE(triplet->found);
-    EXPECT_TRUE(s.false_tachycardias.empty());
-  }
   ExpectCallsAt("mitstartstallunlike", {
                                            {"114", 1409930, 5, false, Written::kNotVentricular},
                                            {"114", 1424190, 5, false, Written::kNotVentricular},
