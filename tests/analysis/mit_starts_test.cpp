@@ -253,6 +253,24 @@ std::string ScoreCaseName(const testing::TestParamInfo<ScoreCase>& info) {
   return name;
 }
 
+// A case's bound on one figure, named by `what`; an unset bound is not checked.
+template <typename T>
+void ExpectAtLeast(T value, const std::optional<T>& bound, const std::string& what) {
+  if (bound) EXPECT_GE(value, *bound) << what;
+}
+template <typename T>
+void ExpectAtMost(T value, const std::optional<T>& bound, const std::string& what) {
+  if (bound) EXPECT_LE(value, *bound) << what;
+}
+template <typename T>
+void ExpectUnder(T value, const std::optional<T>& bound, const std::string& what) {
+  if (bound) EXPECT_LT(value, *bound) << what;
+}
+template <typename T>
+void ExpectExactly(T value, const std::optional<T>& bound, const std::string& what) {
+  if (bound) EXPECT_EQ(value, *bound) << what;
+}
+
 void ExpectRunsFound(const std::vector<RunToFind>& found, const testsupport::MitEc57Score& s) {
   for (const RunToFind& want : found) {
     const testsupport::MitRun* run = RunBetween(s, want.from_second, want.to_second);
@@ -267,15 +285,14 @@ void ExpectRunsFound(const std::vector<RunToFind>& found, const testsupport::Mit
 
 void ExpectEachRun(const EachRun& want, const testsupport::MitEc57Score& s) {
   const testsupport::MitScore& q = s.beats;
-  if (want.min_qrs_se) EXPECT_GE(q.Sensitivity(), *want.min_qrs_se);
-  if (want.min_qrs_pp) EXPECT_GE(q.PositivePredictivity(), *want.min_qrs_pp);
-  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se) << FoundAndMissed(q);
-  if (want.min_v_pp) EXPECT_GE(q.VentricularPredictivity(), *want.min_v_pp);
-  if (want.max_false_beats) EXPECT_LE(q.false_positive, *want.max_false_beats);
-  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
-  if (want.min_true_v) EXPECT_GE(q.ventricular_true_positive, *want.min_true_v);
-  if (want.min_runs_found)
-    EXPECT_GE(s.RunsFound(), *want.min_runs_found) << "of " << s.runs.size() << " runs";
+  ExpectAtLeast(q.Sensitivity(), want.min_qrs_se, "QRS Se");
+  ExpectAtLeast(q.PositivePredictivity(), want.min_qrs_pp, "QRS +P");
+  ExpectAtLeast(q.VentricularSensitivity(), want.min_v_se, "V Se, " + FoundAndMissed(q));
+  ExpectAtLeast(q.VentricularPredictivity(), want.min_v_pp, "V +P");
+  ExpectAtMost(q.false_positive, want.max_false_beats, "false beats");
+  ExpectAtMost(q.ventricular_false_positive, want.max_false_v, "false ventricular calls");
+  ExpectAtLeast(q.ventricular_true_positive, want.min_true_v, "ventricular beats found");
+  ExpectAtLeast(s.RunsFound(), want.min_runs_found, "runs found of " + std::to_string(s.runs.size()));
   if (want.no_false_tachycardia) EXPECT_TRUE(s.false_tachycardias.empty());
   ExpectRunsFound(want.found, s);
 }
@@ -289,19 +306,19 @@ struct RunsTogether {
 
 void ExpectAllRuns(const AllRuns& want, const RunsTogether& all) {
   const testsupport::MitScore& q = all.beats;
-  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se) << FoundAndMissed(q);
-  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
-  if (want.false_v_under) EXPECT_LT(q.ventricular_false_positive, *want.false_v_under);
-  if (want.min_true_v)
-    EXPECT_GE(q.ventricular_true_positive, *want.min_true_v) << q.ventricular_false_negative << " missed";
-  if (want.min_runs_found) EXPECT_GE(all.runs_found, *want.min_runs_found) << "of " << all.runs << " runs";
-  if (want.missed_under) EXPECT_LT(q.reference - q.true_positive, *want.missed_under);
-  if (want.false_beats_under) EXPECT_LT(q.false_positive, *want.false_beats_under);
+  SCOPED_TRACE("the case's runs together");
+  ExpectAtLeast(q.VentricularSensitivity(), want.min_v_se, "V Se, " + FoundAndMissed(q));
+  ExpectAtMost(q.ventricular_false_positive, want.max_false_v, "false ventricular calls");
+  ExpectUnder(q.ventricular_false_positive, want.false_v_under, "false ventricular calls");
+  ExpectAtLeast(q.ventricular_true_positive, want.min_true_v,
+                "ventricular beats found, " + FoundAndMissed(q));
+  ExpectAtLeast(all.runs_found, want.min_runs_found, "runs found of " + std::to_string(all.runs));
+  ExpectUnder(q.reference - q.true_positive, want.missed_under, "beats missed");
+  ExpectUnder(q.false_positive, want.false_beats_under, "false beats");
 }
 
 class MitStartsScore : public testing::TestWithParam<ScoreCase> {};
 
-// The figures of every run, for the record's history in the log.
 TEST_P(MitStartsScore, Figures) {
   const ScoreCase& c = GetParam();
   const std::optional<StartsRecord> mit = ReadStartsRecord(c.record);
@@ -312,6 +329,7 @@ TEST_P(MitStartsScore, Figures) {
     SCOPED_TRACE(StartTrace(run.start, run.noisy));
     const testsupport::MitEc57Score s = ScoreStart(*mit, run.start, run.noisy, folder);
     const testsupport::MitScore& q = s.beats;
+    // Every run's figures, for a look at how far each stands from its bounds.
     std::printf(
         "[ figures  ] %s %s: QRS Se %.2f %% +P %.2f %% (%d missed, %d false), V Se %.2f %% +P %.2f %% "
         "(%d false), %d of %zu runs found\n",
@@ -1000,14 +1018,15 @@ std::string WholeCaseName(const testing::TestParamInfo<WholeCase>& info) {
 void ExpectWholeRun(const WholeRun& want, const MitWholeAnalysis& result) {
   const testsupport::MitScore& q = result.score;
   const testsupport::MitScore& all = result.score_from_start;
-  if (want.tachycardias) EXPECT_EQ(result.ventricular_tachycardias, *want.tachycardias);
-  if (want.min_tachycardias) EXPECT_GE(result.ventricular_tachycardias, *want.min_tachycardias);
-  if (want.min_v_se) EXPECT_GE(q.VentricularSensitivity(), *want.min_v_se);
-  if (want.min_v_pp) EXPECT_GE(q.VentricularPredictivity(), *want.min_v_pp);
-  if (want.max_false_v) EXPECT_LE(q.ventricular_false_positive, *want.max_false_v);
-  if (want.normal_called_v_from_start)
-    EXPECT_EQ(all.normal_called_ventricular, *want.normal_called_v_from_start);
-  if (want.max_missed_from_start) EXPECT_LE(all.reference - all.true_positive, *want.max_missed_from_start);
+  ExpectExactly(result.ventricular_tachycardias, want.tachycardias, "tachycardias");
+  ExpectAtLeast(result.ventricular_tachycardias, want.min_tachycardias, "tachycardias");
+  ExpectAtLeast(q.VentricularSensitivity(), want.min_v_se, "V Se");
+  ExpectAtLeast(q.VentricularPredictivity(), want.min_v_pp, "V +P");
+  ExpectAtMost(q.ventricular_false_positive, want.max_false_v, "false ventricular calls");
+  ExpectExactly(all.normal_called_ventricular, want.normal_called_v_from_start,
+                "normal beats called ventricular from the first on");
+  ExpectAtMost(all.reference - all.true_positive, want.max_missed_from_start,
+               "beats missed from the first on");
 }
 
 class MitStartsWhole : public testing::TestWithParam<WholeCase> {};
