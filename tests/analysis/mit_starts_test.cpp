@@ -346,8 +346,8 @@ TEST_P(MitStartsScore, Figures) {
   ExpectAllRuns(c.all, all);
 }
 
-// One case a fault that a rule of the engine answers, on the records and at the starts that showed
-// it; a case whose bounds differ from run to run takes a row for each.
+// A case for each fault a rule of the engine answers, on the records and at the starts that showed
+// it; where its bounds differ from run to run, a row for each run. Rows in the order they were added.
 INSTANTIATE_TEST_SUITE_P(
     MitStarts, MitStartsScore,
     testing::Values(
@@ -979,8 +979,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {{3}, {0, kNoise}, {3, kNoise}},
                   {.min_v_pp = 99.0, .no_false_tachycardia = true, .found = {{1551, 1552}}},
                   {}},
-        // 223's triplet at 12:27 with the noise check from starts 4 and 8 (the beats like its middle
-        // one elsewhere, which stay not ventricular, are ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun's).
+        // 223's triplet at 12:27 with the noise check from starts 4 and 8: its middle beat, 576 ms after
+        // the first (0.85 of the normal pace), is 1.9 times its learned size on the second lead and unlike
+        // the shape there (r 0.46), while the first lead keeps the shape; it was written normal and the run
+        // read as a bigeminy. Such a beat, tall and unlike on the same lead, is ventricular only early
+        // after a V call (the beats like it that stay not ventricular: the test of the same name).
         ScoreCase{"ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun",
                   "223",
                   {{4, kNoise}, {8, kNoise}},
@@ -1516,13 +1519,10 @@ TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
                              {{0, false}, {3, false}, {5, false}, {8, false}, {0, true}, {1, true}});
 }
 
-// 223's triplet at 12:27 with the noise check from starts 4 and 8: its middle beat, 576 ms after
-// the first (0.85 of the normal pace), is 1.9 times its learned size on the second lead and unlike
-// the shape there (r 0.46), while the first lead keeps the shape; it was written normal and the run
-// read as a bigeminy. Such a beat, tall and unlike on the same lead, is ventricular only early
-// after a V call: 114's conducted beats at 23:29 and 23:44, twice the size and unlike on the first
-// lead, come on time, and 115's artefact at 27:22, tall and unlike on its second lead, after a
-// normal beat; both stay not ventricular.
+// A beat tall and unlike the shape on its tall lead is ventricular only early after a V call (223's
+// triplet at 12:27, a row of the score table of the same name): 114's conducted beats at 23:29 and 23:44,
+// twice the size and unlike on the first lead, come on time, and 115's artefact at 27:22, tall and unlike on
+// its second lead, after a normal beat; both stay not ventricular.
 TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
   ExpectCallsAt("mitstartstallunlike", {
                                            {"114", 1409930, 5, false, Written::kNotVentricular},
