@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kSttFileCorpusCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/stt_file";
+const fs::path kSttFileCorpus = fs::path(ZK_SOURCE_DIR) / "tests/fixtures/tools/fuzz/stt_file";
 
 // SttSeeds: files as the reference database's conversion writes them, and the faults the reader
 // refuses, small enough to mutate.
@@ -48,10 +48,10 @@ void Replay(const std::vector<uint8_t>& bytes) {
   }
 }
 
-TEST(STTFileCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kSttFileCorpusCorpus, SttSeeds()); }
+TEST(STTFileCorpus, SeedsAreCurrent) { testsupport::ExpectSeedsCurrent(kSttFileCorpus, SttSeeds()); }
 
 TEST(STTFileCorpus, EveryFixtureReplaysCleanly) {
-  EXPECT_GE(testsupport::ReplayCorpus(kSttFileCorpusCorpus, Replay), 4);
+  EXPECT_GE(testsupport::ReplayCorpus(kSttFileCorpus, Replay), 4);
 }
 
 }  // namespace
