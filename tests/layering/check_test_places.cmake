@@ -17,10 +17,12 @@
 # frame through the starters of tests/app/, which stand for a header of src/app/.
 # A test that includes no src/ header at all says nothing of its subject and passes.
 # tests/support/ holds the helpers every test folder shares and the tests of those helpers only: a
-# test there is named for its helper and includes it (cmp_writer_test.cpp, support/cmp_writer.h);
-# any other tests the code, whatever it includes first, and belongs beside it.
-# Every file under tests/ that defines a test (TEST, TEST_F, TEST_P) is named *_test.cpp, so that
-# none of them escapes these rules by its name.
+# test there is named for its helper and includes it (cmp_writer_test.cpp, support/cmp_writer.h),
+# and reaches no higher folder of src/ than its helper does (through the helper's header and source
+# and the shared helpers they include); any other tests the code, whatever it includes first and
+# whichever helper it is named for, and belongs beside it.
+# Every file under tests/ that defines a test (TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P), of
+# whatever extension, is named *_test.cpp, so that none of them escapes these rules by its name.
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
@@ -85,13 +87,70 @@ function(src_headers_of file out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
+# The src/ headers that a file of tests/support/ reaches: those it includes, and those of the shared
+# helpers it includes, header and source.
+function(support_reach file out)
+  set(found "")
+  set(pending "${file}")
+  set(seen "${file}")
+  while(pending)
+    list(POP_FRONT pending current)
+    get_filename_component(dir "${current}" DIRECTORY)
+    file(STRINGS ${SOURCE_DIR}/tests/${current} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" target "${line}")
+      set(helper "")
+      if(EXISTS ${SOURCE_DIR}/tests/${dir}/${target} AND NOT IS_DIRECTORY ${SOURCE_DIR}/tests/${dir}/${target})
+        set(helper "${dir}/${target}")
+      elseif(EXISTS ${SOURCE_DIR}/src/${target})
+        list(APPEND found "${target}")
+        continue()
+      elseif(EXISTS ${SOURCE_DIR}/tests/${target})
+        set(helper "${target}")
+      else()
+        continue()
+      endif()
+      cmake_path(NORMAL_PATH helper)
+      if(NOT helper MATCHES "^support/")
+        continue()
+      endif()
+      string(REGEX REPLACE "\\.h$" ".cpp" helper_source "${helper}")
+      foreach(next IN ITEMS "${helper}" "${helper_source}")
+        list(FIND seen "${next}" known)
+        if(known EQUAL -1 AND EXISTS ${SOURCE_DIR}/tests/${next})
+          list(APPEND pending "${next}")
+          list(APPEND seen "${next}")
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The highest folder in the layering among `headers` (under src/), -1 for none, and that header.
+function(highest_layer headers out_index out_header)
+  set(best -1)
+  set(best_header "")
+  foreach(header IN LISTS headers)
+    layer_of("${header}" layer)
+    if(layer GREATER best)
+      set(best ${layer})
+      set(best_header "${header}")
+    endif()
+  endforeach()
+  set(${out_index} ${best} PARENT_SCOPE)
+  set(${out_header} "${best_header}" PARENT_SCOPE)
+endfunction()
+
 set(faults "")
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*.cpp)
+# Every file, not only the C++ sources: a test in a header or a .cc file would be built all the same.
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*)
 foreach(source IN LISTS sources)
   if(source MATCHES "_test\\.cpp$")
     continue()
   endif()
-  file(STRINGS ${SOURCE_DIR}/tests/${source} defines REGEX "^[ \t]*TEST(_F|_P)?[ \t]*\\(" LIMIT_COUNT 1)
+  file(STRINGS ${SOURCE_DIR}/tests/${source} defines
+       REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(" LIMIT_COUNT 1)
   if(defines)
     string(APPEND faults "tests/${source}: defines tests but is not named *_test.cpp\n")
   endif()
@@ -111,6 +170,28 @@ foreach(test IN LISTS tests)
       string(APPEND faults "tests/${test}: not a test of the helper it is named for (support/${helper}), "
              "in tests/support/, which holds only the shared test helpers and their tests; a test of "
              "the code lies in the test folder of the code it tests\n")
+      continue()
+    endif()
+    # A test that reaches higher than its helper tests that code, not the helper.
+    string(REGEX REPLACE "\\.h$" ".cpp" helper_source "${helper}")
+    set(helper_reach "")
+    foreach(helper_file IN ITEMS "support/${helper}" "support/${helper_source}")
+      if(EXISTS ${SOURCE_DIR}/tests/${helper_file})
+        support_reach("${helper_file}" reach)
+        list(APPEND helper_reach ${reach})
+      endif()
+    endforeach()
+    support_reach("${test}" test_reach)
+    highest_layer("${helper_reach}" helper_layer helper_header)
+    highest_layer("${test_reach}" test_layer test_header)
+    if(test_layer GREATER helper_layer)
+      list(GET order ${test_layer} subject_name)
+      set(helper_height "nothing of src/")
+      if(helper_header)
+        set(helper_height "nothing above ${helper_header}")
+      endif()
+      string(APPEND faults "tests/${test}: a test of src/${subject_name}/ (it reaches ${test_header}, its "
+             "helper support/${helper} ${helper_height}) in tests/support/\n")
     endif()
     continue()
   endif()

@@ -10,7 +10,9 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/check_test_places.cmake)
 
 cmake_policy(SET CMP0007 NEW)
 
-# name | move or copy | file under tests/ | where it goes | what the failure must name ("" for a pass)
+# name | move, copy, copy with an include of the helper it is named for ("copy+helper"), or write
+# (the text, "@" for ";", in place of a file) | file under tests/ | where it goes | what the failure
+# must name ("" for a pass)
 set(cases
     "untouched||||"
     "a sound test back among the dialogs|move|win/wave_file_test.cpp|dialogs/wave_file_test.cpp|tests/dialogs/wave_file_test.cpp"
@@ -24,9 +26,17 @@ set(cases
     "a document test among the shared helpers|copy|document/sample_time_test.cpp|support/sample_time_test.cpp|tests/support/sample_time_test.cpp"
     "a renamed copy named for a helper|copy|document/sample_time_test.cpp|support/tape_fixture_test.cpp|tests/support/tape_fixture_test.cpp"
     "a stray test that includes a helper first|copy|analysis/mit_starts_test.cpp|support/mit_starts_test.cpp|tests/support/mit_starts_test.cpp"
+    # Named for a helper that has no test of its own, and including it, yet testing the views.
+    "a stray test of the views named for a helper|copy+helper|views/caliper_test.cpp|support/recording_setup_test.cpp|tests/support/recording_setup_test.cpp"
+    "a stray test of the document named for a helper of the platform|copy+helper|document/sample_time_test.cpp|support/text_fields_test.cpp|tests/support/text_fields_test.cpp"
     # A test is a test by what it defines, whatever its name.
     "a test under another name|copy|views/caliper_test.cpp|views/caliper_checks.cpp|tests/views/caliper_checks.cpp"
     "a test under another name among the helpers|copy|document/sample_time_test.cpp|support/sample_time_checks.cpp|tests/support/sample_time_checks.cpp"
+    "a test in a .cc file|copy|views/caliper_test.cpp|views/caliper_test.cc|tests/views/caliper_test.cc"
+    "a test in a header|copy|views/caliper_test.cpp|support/caliper_checks.h|tests/support/caliper_checks.h"
+    "a typed test under another name|write|TYPED_TEST(ProbeTyped, Runs) {}|views/probe_typed.cpp|tests/views/probe_typed.cpp"
+    "a typed, parameterised test in a header|write|  TYPED_TEST_P(ProbeTypedP, Runs) {}|views/probe_typed.h|tests/views/probe_typed.h"
+    "a test fixture's test in a text file|write|TEST_F(ProbeFixture, Runs) {}|fixtures/views/probe.txt|tests/fixtures/views/probe.txt"
     # Where a test goes in its own folder is its folder's business.
     "a test in a sub-folder of its folder|move|views/caliper_test.cpp|views/areas/caliper_test.cpp|")
 
@@ -53,12 +63,20 @@ foreach(case IN LISTS cases)
     file(RENAME ${WORK_DIR}/tests/${from} ${WORK_DIR}/tests/${to})
   elseif(action STREQUAL "copy")
     file(COPY_FILE ${WORK_DIR}/tests/${from} ${WORK_DIR}/tests/${to})
+  elseif(action STREQUAL "copy+helper")
+    get_filename_component(helper ${to} NAME)
+    string(REGEX REPLACE "_test\\.cpp$" ".h" helper "${helper}")
+    file(READ ${WORK_DIR}/tests/${from} text)
+    file(WRITE ${WORK_DIR}/tests/${to} "#include \"support/${helper}\"\n${text}")
+  elseif(action STREQUAL "write")
+    string(REPLACE "@" ";" text "${from}")
+    file(WRITE ${WORK_DIR}/tests/${to} "${text}\n")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} "-DFOLDERS=${FOLDERS}" -P ${check}
                   RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(action STREQUAL "move")
     file(RENAME ${WORK_DIR}/tests/${to} ${WORK_DIR}/tests/${from})
-  elseif(action STREQUAL "copy")
+  elseif(action)
     file(REMOVE ${WORK_DIR}/tests/${to})
   endif()
   # The message wraps long lines.
