@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/raw_ecg_data.h"
+#include "document/sample_time.h"
 
 class CZK470Doc;
 
@@ -19,7 +20,7 @@ namespace analysis {
 class BeatIntervals {
  public:
   // How far, in samples, the second complex is searched off its position against the first's.
-  static constexpr int kMaxShift = TRawECGData::kSampleRateHz * 24 / 1000;
+  static constexpr int kMaxShift = static_cast<int>(DurationSamples(24, TRawECGData::kSampleRateHz));
   // A measured interval differs from the positions' difference by at most this: the best shift
   // lies inside the search, the vertex of the parabola through it within half a sample.
   static constexpr double kMostCorrection = kMaxShift - 0.5;
@@ -33,7 +34,7 @@ class BeatIntervals {
   [[nodiscard]] double Whole(int from, int to) const;
 
  private:
-  static constexpr int kHalfWindow = TRawECGData::kSampleRateHz * 80 / 1000;
+  static constexpr int kHalfWindow = static_cast<int>(DurationSamples(80, TRawECGData::kSampleRateHz));
   static constexpr int kWindow = 2 * kHalfWindow + 1;
   static constexpr int kSearchWindow = kWindow + 2 * kMaxShift;
   static constexpr int kLeads = 2;

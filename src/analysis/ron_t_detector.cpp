@@ -6,6 +6,7 @@
 
 #include "analysis/event_insertion.h"
 #include "document/heart_rate_trend.h"
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -17,7 +18,9 @@ constexpr double kCouplingShare = 0.9;
 }  // namespace
 
 TROnTDetector::TROnTDetector(CZK470Doc& doc)
-    : doc_(doc), ms_per_sample_(1000.0 / doc.GetSampleRate()), averaging_beats_(doc.GetHRAverageBeats()) {}
+    : doc_(doc),
+      ms_per_sample_(DurationMs(1.0, doc.GetSampleRate())),
+      averaging_beats_(doc.GetHRAverageBeats()) {}
 
 double TROnTDetector::LimitMs(int heart_rate) {
   // A rate of 0 means an endless RR interval: the ceiling.

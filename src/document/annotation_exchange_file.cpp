@@ -10,6 +10,7 @@
 #include "document/beat_class.h"
 #include "document/qrs_complex.h"
 #include "document/qrs_list.h"
+#include "document/sample_time.h"
 #include "platform/archive.h"
 
 namespace {
@@ -119,7 +120,7 @@ bool TAnnotationExchangeFile::WriteBeatList(std::ostream& out, const TQRSList& b
   if (r == 0 || !SeekRecords(out)) return false;
   for (int i = 0; i < beats.GetSize(); ++i) {
     const TQRSComplex beat = beats.GetAt(i);
-    const int32_t time = TruncateToInt32(beat.GetPosition() * 1000.0 / r);
+    const int32_t time = TruncateToInt32(DurationMs(beat.GetPosition(), r));
     if (!PutRecord(out, CodeFromBeatClass(beat.GetClass()), time, i)) return false;
   }
   return true;
@@ -143,7 +144,7 @@ bool TAnnotationExchangeFile::ReadBeatList(std::istream& in, TQRSList& beats, do
     const uint8_t* rec = records.data() + static_cast<size_t>(i) * kRecordBytes;
     const auto code = static_cast<int32_t>(platform::LoadLE32(rec));
     const auto time = static_cast<int32_t>(platform::LoadLE32(rec + 4));
-    const int32_t position = TruncateToInt32(time * static_cast<double>(r) * 0.001);
+    const int32_t position = TruncateToInt32(DurationSamples(time, r));
     beats.Append(TQRSComplex(position, static_cast<uint8_t>(BeatClassFromCode(code)), kPriorNeverEdited));
   }
   return true;

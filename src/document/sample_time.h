@@ -55,5 +55,5 @@ inline Millis ToMillis(SamplePos position, double rate) {
 
 // A duration (or a sum, mean or limit) in the other unit, unrounded: no position, so no rounding
 // rule; the caller truncates or rounds as its figure needs.
-inline double DurationSamples(double duration_ms, double rate) { return duration_ms * rate / 1000.0; }
-inline double DurationMs(double samples, double rate) { return samples * 1000.0 / rate; }
+constexpr double DurationSamples(double duration_ms, double rate) { return duration_ms * rate / 1000.0; }
+constexpr double DurationMs(double samples, double rate) { return samples * 1000.0 / rate; }

@@ -15,6 +15,7 @@
 #include "document/qrs_list.h"
 #include "document/record_format.h"
 #include "document/recording_data.h"
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/atomic_file_writer.h"
@@ -120,8 +121,10 @@ std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beat
   text = TTimeFormatter(locale).FormatHMS((seconds * 1000) % kRrMsPerDay) + "\n";
 
   // Both times truncate toward zero, as the interval of the negated positions does.
-  const auto ms = [](int32_t position) { return static_cast<long long>(position * 1000.0 / kRate); };
-  const auto negated_ms = [](int32_t position) { return static_cast<long long>(-1000.0 * position / kRate); };
+  const auto ms = [](int32_t position) { return static_cast<long long>(DurationMs(position, kRate)); };
+  const auto negated_ms = [](int32_t position) {
+    return static_cast<long long>(-DurationMs(position, kRate));
+  };
   const std::span<const TQRSComplex> list = beats.Elements();
   const int fifth = n / 5;
   int next_mark = fifth;

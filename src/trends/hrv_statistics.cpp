@@ -8,6 +8,7 @@
 #include "document/beat_class.h"
 #include "document/first_analysed_beat.h"
 #include "document/qrs_list.h"
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 
 namespace {
@@ -416,8 +417,8 @@ void THRVStatistics::ComputeWindows(int day) {
     w.begin_ms = (begin_offset + kHrvSecondsPerDay * k) * 1000;
     w.end_ms = (end_offset + kHrvSecondsPerDay * k) * 1000;
     if (w.end_ms < w.begin_ms) w.end_ms += kHrvSecondsPerDay * 1000;
-    w.begin_samples = static_cast<int64_t>(static_cast<double>(w.begin_ms / 1000) * rate);
-    w.end_samples = static_cast<int64_t>(static_cast<double>(w.end_ms / 1000) * rate);
+    w.begin_samples = static_cast<int64_t>(DurationSamples(static_cast<double>(w.begin_ms), rate));
+    w.end_samples = static_cast<int64_t>(DurationSamples(static_cast<double>(w.end_ms), rate));
   }
 }
 
@@ -463,5 +464,5 @@ void THRVStatistics::ComputeDay(int day) {
   result_.whole.sdnn_index = MeanOfPositive(result_.group_segment_sds[0], &result_.group_segment_sds[1]);
 
   if (result_.whole.mean_nn > 0.0) FillHistograms(doc_, beats, first_analysed, range, result_);
-  ScaleToMilliseconds(result_, 1000.0 / rate);
+  ScaleToMilliseconds(result_, DurationMs(1.0, rate));
 }

@@ -1,49 +1,190 @@
-# Fails on a hand-written conversion between milliseconds and samples in the folders that show or
-# print the recording (views, layouts, trends, reports): `x * rate / 1000`, `x * 1000 / rate`,
-# `rate * x * 0.001`, `rate * x / 1000`, `x * 0.001 * rate`. A position converts through ToSamples / ToMillis
-# (document/sample_time.h), a duration through DurationSamples / DurationMs, so that a time goes to
-# the same sample on every screen and page. The engine counts at its own fixed rate and is not
-# looked at.
+# Fails on a hand-written conversion between milliseconds and samples anywhere in src/: a statement
+# that multiplies or divides by a thousand (1000, 0.001, 1e3, 1e-3, kMsPerSecond) and multiplies or
+# divides by a sample rate, in any order (`t * rate / 1000`, `s / fs * 1000`, `0.001 * t * 125`).
+# A sample rate is an operand named as one (`rate`, `sample_rate_`, `GetSampleRate()`, `kRateHz`,
+# `fs`, `hz`, `samples_per_second`), a local taken from one under any other name
+# (`const int r = doc.GetSampleRate()`), or a literal rate the recorders and reference databases
+# sample at (125, 128, 200, 250, 256, 360, 500 Hz; a rate of 1000 cannot be told from a second
+# factor of a thousand, as in rounding to whole seconds, and is not looked for). A position
+# converts through ToSamples / ToMillis (document/sample_time.h), a duration through
+# DurationSamples / DurationMs, so that a time goes to the same sample on every screen, page, export
+# and analysis. Comments, strings and rates that are no sample rates (a heart rate) do not count.
 # Run as: cmake -DSOURCE_DIR=<repo> -P check_conversions.cmake
+cmake_policy(SET CMP0057 NEW)
+cmake_policy(SET CMP0007 NEW)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
 endif()
-set(folders views layouts trends reports)
 
-# A sample rate: a name ending in rate or Rate, or the document's GetSampleRate().
-set(rate "([A-Za-z_.>-]*[Rr]ate_?(\\(\\))?)")
-set(thousand "1000(\\.0)?")
-set(milli "0?\\.001")
-set(shapes
-    "\\*[ \t]*${rate}[ \t]*/[ \t]*${thousand}"
-    "\\*[ \t]*${thousand}[ \t]*/[ \t]*${rate}"
-    "${rate}[ \t]*\\*[^;]*\\*[ \t]*${milli}"
-    "${rate}[ \t]*\\*[^;]*/[ \t]*${thousand}"
-    "\\*[ \t]*${milli}[ \t]*\\*[ \t]*${rate}")
-# Rates that are no sample rates.
-set(not_sample_rates "[Hh]eart_?[Rr]ate|baud|bit_?rate")
+# The homes of the conversion, where it is written out once.
+set(homes
+    # The one pair for the program.
+    "document/sample_time.h"
+    # The engine's integer counterpart at its fixed 125 Hz, usable in its constant expressions.
+    "analysis/engine/engine_math.h")
+
+set(ident "[A-Za-z_][A-Za-z0-9_]*")
+set(chain "${ident}((\\.|->|::)${ident})*(\\(\\))?")
+set(number "[0-9][0-9.]*([eE][-+]?[0-9]+)?[fFlLuU]*")
+# A cast or a conversion to double around an operand does not hide it.
+set(cast "((static_cast<[^>]*>|double|float|int64_t|int32_t|int)[ \t]*\\()?")
+# Operands right after a * or /, and right before one.
+set(after_operator "[*/][ \t(]*${cast}[ \t(]*(${chain}|${number})")
+set(before_operator "(^|[^A-Za-z0-9_.>:])(${chain}|${number})[ \t)]*[*/]")
+
+set(thousand_number "^(1000(\\.0*)?|0?\\.0010*|1(\\.0*)?[eE]([+]?3|-3))[fFlLuU]*$")
+set(thousand_name "^k?([Mm]s|[Mm]illi(second)?s)_?[Pp]er_?[Ss]ec(ond)?$")
+set(rate_number "^(125|128|200|250|256|360|500)(\\.0*)?[fFlLuU]*$")
+# The last part of an operand's name.
+set(rate_name "(^|_|[a-z0-9])([Rr]ate|RATE)([A-Z0-9_]|$)|^(k|m_)?[Ff][Ss]_?$|(^|_)fs_?$|^(k|m_)?[Hh]z_?$|(^|_)hz_?$|[Ss]amples_?[Pp]er_?[Ss]ec(ond)?")
+set(not_sample_rate "[Hh]eart_?[Rr]ate|HEART_?RATE|[Bb]aud|[Bb]it_?[Rr]ate|[Ff]rame_?[Rr]ate|[Rr]efresh_?[Rr]ate")
+
+# The code of `file` (under src/) as statements: each "line|text", the text of one statement (up to
+# the next ; { or }) without comments, strings and character literals, starting on that line.
+function(statements_of file out)
+  file(STRINGS ${SOURCE_DIR}/src/${file} lines ENCODING UTF-8)
+  set(result "")
+  set(pending "")
+  set(pending_line 0)
+  set(in_comment FALSE)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    set(code "${line}")
+    if(in_comment)
+      string(FIND "${code}" "*/" end)
+      if(end EQUAL -1)
+        continue()
+      endif()
+      math(EXPR end "${end} + 2")
+      string(SUBSTRING "${code}" ${end} -1 code)
+      set(in_comment FALSE)
+    endif()
+    string(REGEX REPLACE "^[ \t]*(public|private|protected)[ \t]*:" "" code "${code}")
+    if(code MATCHES "^[ \t]*#")
+      continue()
+    endif()
+    string(REPLACE "\\\\" "" code "${code}")
+    string(REGEX REPLACE "\\\\." "" code "${code}")
+    string(REGEX REPLACE "([0-9])'([0-9])" "\\1\\2" code "${code}")
+    string(REGEX REPLACE "([0-9])'([0-9])" "\\1\\2" code "${code}")
+    string(REGEX REPLACE "\"[^\"]*\"" "\"\"" code "${code}")
+    string(REGEX REPLACE "'[^']*'" "' '" code "${code}")
+    string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " code "${code}")
+    string(REGEX REPLACE "//.*$" "" code "${code}")
+    string(FIND "${code}" "/*" start)
+    if(NOT start EQUAL -1)
+      string(SUBSTRING "${code}" 0 ${start} code)
+      set(in_comment TRUE)
+    endif()
+    # A braced initialiser is part of its statement: int64_t{x} reads as int64_t(x).
+    string(REGEX REPLACE "([A-Za-z0-9_>])\\{([^{}]*)\\}" "\\1(\\2)" code "${code}")
+    # Brackets would group list elements; an index reads as well in parentheses here.
+    string(REPLACE "[" "(" code "${code}")
+    string(REPLACE "]" ")" code "${code}")
+    string(REGEX REPLACE "[;{}]" "\n" code "${code}")
+    string(REPLACE "\n" ";" parts "${code}")
+    list(LENGTH parts count)
+    set(index 0)
+    foreach(part IN LISTS parts)
+      math(EXPR index "${index} + 1")
+      if(pending MATCHES "^[ \t]*$")
+        set(pending_line ${number})
+      endif()
+      string(APPEND pending " ${part}")
+      if(index LESS count)
+        if(NOT pending MATCHES "^[ \t]*$")
+          list(APPEND result "${pending_line}|${pending}")
+        endif()
+        set(pending "")
+      endif()
+    endforeach()
+  endforeach()
+  if(NOT pending MATCHES "^[ \t]*$")
+    list(APPEND result "${pending_line}|${pending}")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# Whether an operand (a number or a name) is a thousand, a sample rate, or neither.
+function(kind_of operand aliases out)
+  string(REGEX REPLACE "\\(\\)$" "" name "${operand}")
+  string(REGEX REPLACE "^.*(\\.|->|::)" "" name "${name}")
+  set(kind "")
+  if(operand MATCHES "${thousand_number}" OR name MATCHES "${thousand_name}")
+    set(kind thousand)
+  elseif(operand MATCHES "${rate_number}")
+    set(kind rate)
+  elseif(name MATCHES "${rate_name}" AND NOT operand MATCHES "${not_sample_rate}")
+    set(kind rate)
+  elseif(NOT name STREQUAL "" AND name IN_LIST aliases)
+    set(kind rate)
+  endif()
+  set(${out} "${kind}" PARENT_SCOPE)
+endfunction()
+
+# The operands of the multiplications and divisions of a statement.
+function(operands_of text out)
+  set(found "")
+  string(REGEX MATCHALL "${after_operator}" afters "${text}")
+  foreach(match IN LISTS afters)
+    string(REGEX REPLACE "^${after_operator}$" "\\3" operand "${match}")
+    list(APPEND found "${operand}")
+  endforeach()
+  string(REGEX MATCHALL "${before_operator}" befores "${text}")
+  foreach(match IN LISTS befores)
+    string(REGEX REPLACE "^${before_operator}$" "\\2" operand "${match}")
+    list(APPEND found "${operand}")
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
 
 set(faults "")
-foreach(folder IN LISTS folders)
-  file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/${folder}/*.cpp
-       ${SOURCE_DIR}/src/${folder}/*.h)
-  foreach(file IN LISTS files)
-    file(STRINGS ${SOURCE_DIR}/src/${file} lines)
-    set(number 0)
-    foreach(line IN LISTS lines)
-      math(EXPR number "${number} + 1")
-      string(REGEX REPLACE "//.*$" "" code "${line}")
-      foreach(shape IN LISTS shapes)
-        if(code MATCHES "${shape}")
-          set(found "${CMAKE_MATCH_0}")
-          if(NOT found MATCHES "${not_sample_rates}")
-            string(STRIP "${code}" code)
-            string(APPEND faults "src/${file}:${number}: ${code}\n")
-            break()
-          endif()
+set(checked 0)
+file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/*.cpp ${SOURCE_DIR}/src/*.h)
+foreach(file IN LISTS files)
+  if(file IN_LIST homes)
+    continue()
+  endif()
+  math(EXPR checked "${checked} + 1")
+  # Most files hold no thousand at all; reading them statement by statement is the slow part.
+  file(STRINGS ${SOURCE_DIR}/src/${file} any_thousand REGEX "1000|\\.001|1e-?3|[Pp]er_?[Ss]ec" LIMIT_COUNT 1)
+  if(NOT any_thousand)
+    continue()
+  endif()
+  statements_of("${file}" statements)
+  # Locals and members that hold a sample rate under a name of their own: `r = GetSampleRate()`,
+  # `per_second{static_cast<int>(rate)}`, taken whole and not computed from it.
+  set(aliases "")
+  foreach(statement IN LISTS statements)
+    if(statement MATCHES "(${ident})[ \t]*(=|\\{)([^=*/][^*/]*)$")
+      set(alias "${CMAKE_MATCH_1}")
+      string(REGEX MATCHALL "${chain}" names "${CMAKE_MATCH_3}")
+      foreach(name IN LISTS names)
+        kind_of("${name}" "" kind)
+        if(kind STREQUAL "rate")
+          list(APPEND aliases "${alias}")
+          break()
         endif()
       endforeach()
+    endif()
+  endforeach()
+  foreach(statement IN LISTS statements)
+    if(NOT statement MATCHES "[*/]")
+      continue()
+    endif()
+    string(REGEX REPLACE "^([0-9]+)\\|.*$" "\\1" line "${statement}")
+    string(REGEX REPLACE "^[0-9]+\\|" "" text "${statement}")
+    operands_of("${text}" operands)
+    set(kinds "")
+    foreach(operand IN LISTS operands)
+      kind_of("${operand}" "${aliases}" kind)
+      list(APPEND kinds "${kind}")
     endforeach()
+    if("thousand" IN_LIST kinds AND "rate" IN_LIST kinds)
+      string(STRIP "${text}" text)
+      string(APPEND faults "src/${file}:${line}: ${text}\n")
+    endif()
   endforeach()
 endforeach()
 
@@ -51,4 +192,4 @@ if(faults)
   message(FATAL_ERROR "Hand-written conversions between ms and samples (use ToSamples / ToMillis for "
                       "a position, DurationSamples / DurationMs for a duration):\n${faults}")
 endif()
-message(STATUS "conversions: none written by hand in ${folders}")
+message(STATUS "conversions: none written by hand in ${checked} files")
