@@ -50,6 +50,13 @@ enum BeatClass : uint8_t {
 inline constexpr uint8_t kPriorNeverEdited = '!';
 inline constexpr uint8_t kPriorInserted = ' ';
 
+// The short label of a code ("N", "V", "Brady") is the text kFirstClassLabelString + code.
+inline constexpr int kFirstClassLabelString = 4200;
+
+// Whether the RR interval exports write a beat's label rather than a blank: the pacemaker spike and
+// the normal, artefact, SVES, VES and paced beats.
+bool HasRrExportLabel(int code);
+
 // The code's name, which is also its key in the profile section "Colors"; nullptr for the codes
 // without a name (32, 33, 35, 36, 37, 39).
 const char* BeatClassName(int code);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/beat_class.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
 #include "layouts/legend_items.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr int kLetterLine = 13;
-constexpr int kSVESCode = 9;
 
 // The characters of a UTF-8 text, one string each.
 std::vector<std::string> Characters(const std::string& text) {
@@ -72,7 +72,7 @@ void CBandLegendArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
   dc.Rectangle(general_box_);
 
   std::string name = platform::LoadString(kNameStringId);
-  if (name.empty() && document_ != nullptr) name = document_->GetKindName(kSVESCode);
+  if (name.empty() && document_ != nullptr) name = document_->GetKindName(kClassSVES);
   const std::vector<std::string> characters = Characters(name);
 
   dc.Rectangle(supra_box_);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "document/beat_class.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kFirstLabelString = 4200;
 constexpr int kLabelRows = 7;  // the row's height in lines; six of them take labels
 constexpr int kMarkPenWidth = 2;
 
@@ -165,7 +165,7 @@ void CSampleEventLabelArea::DrawEventLabels(gfx::Canvas& dc) {
                   rect_.top + (line + 1) * line_height};
     previous_left = left;
     dc.SetTextColor(ColourOf(*document_, cell.code));
-    dc.DrawText(platform::LoadString(kFirstLabelString + cell.code), box,
+    dc.DrawText(platform::LoadString(kFirstClassLabelString + cell.code), box,
                 gfx::kDtSingleLine | gfx::kDtVCenter | gfx::kDtNoClip);
   }
   dc.SetTextColor(old_color);
@@ -187,7 +187,7 @@ void CSampleEventLabelArea::DrawMarks(gfx::Canvas& dc) {
   const gfx::Pen old_pen = dc.SelectPen({gfx::PenStyle::kSolid, kMarkPenWidth, colour});
   for (const CLabelCell& cell : cells) {
     gfx::Rect box{cell.rect.left, y - 10, cell.rect.right, y - 2};
-    dc.DrawText(platform::LoadString(kFirstLabelString + cell.code), box,
+    dc.DrawText(platform::LoadString(kFirstClassLabelString + cell.code), box,
                 gfx::kDtSingleLine | gfx::kDtBottom | gfx::kDtNoClip);
     dc.MoveTo(cell.rect.left, y);
     dc.LineTo(cell.rect.right, y);

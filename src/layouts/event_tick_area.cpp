@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "document/beat_class.h"
 #include "document/update_hints.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
@@ -19,10 +20,6 @@
 namespace {
 
 constexpr gfx::Color kTickBlack = 0x000000;
-constexpr int kLeadOffCode = 4;
-constexpr int kSecondPenKind = 34;
-constexpr int kBradycardiaCode = 7;
-constexpr int kTachycardiaCode = 8;
 constexpr int kTickInset = 4;
 // An area message the strip takes without doing anything, so that a send of it stops here.
 constexpr uint32_t kTakenQuietly = 1006;
@@ -95,7 +92,7 @@ void DrawEventTicks(TickRow& row, const CZK470Doc& doc, int code, const gfx::Pen
   for (const TEvent& event : doc.GetEventList().Elements()) {
     const int kind = event.GetClass();
     if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
-    row.dc.SelectPen(code == kLeadOffCode && kind == kSecondPenKind ? second_pen : pen);
+    row.dc.SelectPen(code == kClassLeadOff && kind == kClassBattOff ? second_pen : pen);
     row.TickOnce(WholeSeconds(doc, event.GetPosition()));
     const int64_t end = WholeSeconds(doc, event.GetEnd());
     if (!row.Shows(end)) continue;
@@ -114,7 +111,7 @@ void DrawRateExtremeMarks(TickRow& row, const CZK470Doc& doc, int code) {
   const int32_t minimum = doc.GetHRMinPosition().value();
   const int32_t maximum = doc.GetHRMaxPosition().value();
   if (minimum == -1 || maximum == -1) return;
-  const int64_t t = WholeSeconds(doc, code == kBradycardiaCode ? minimum : maximum);
+  const int64_t t = WholeSeconds(doc, code == kClassBradycardia ? minimum : maximum);
   if (!row.Shows(t)) return;
   const int m = row.span.Column(t);
   gfx::Canvas& dc = row.dc;
@@ -139,14 +136,14 @@ void CEventTickItem::Draw(gfx::Canvas& dc) {
   if (span.span_seconds <= 0 || span.width < 0) return;
 
   const gfx::Pen pen{gfx::PenStyle::kSolid, 1, CodeColour(doc, code_)};
-  const gfx::Pen second_pen{gfx::PenStyle::kSolid, 1, CodeColour(doc, kSecondPenKind)};
+  const gfx::Pen second_pen{gfx::PenStyle::kSolid, 1, CodeColour(doc, kClassBattOff)};
   const gfx::Pen old_pen = dc.SelectPen(pen);
   TickRow row{dc, rect_, span};
   if (IsBeatCode(code_))
     DrawBeatTicks(row, doc, code_);
   else
     DrawEventTicks(row, doc, code_, pen, second_pen);
-  if (code_ == kBradycardiaCode || code_ == kTachycardiaCode) DrawRateExtremeMarks(row, doc, code_);
+  if (code_ == kClassBradycardia || code_ == kClassTachycardia) DrawRateExtremeMarks(row, doc, code_);
   dc.SelectPen(old_pen);
 }
 

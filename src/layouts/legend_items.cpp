@@ -23,7 +23,6 @@ namespace {
 constexpr int kNameStringSVBigeminy = 4140;
 constexpr platform::TextRow kLegendTexts[] = {
     {kNameStringSVBigeminy, "SV bigem./trigem.", "SV-Bigem./Trigem."}};
-constexpr int kSTEpisodeFirstCode = 25;
 constexpr int kTextInset = 5;
 constexpr uint32_t kLineCentred = gfx::kDtSingleLine | gfx::kDtVCenter;
 
@@ -57,7 +56,7 @@ std::vector<LegendRow> LegendRowsOfVariant(int variant) {
     case 1: {
       std::vector<LegendRow> rows{{3, false}, {5, false}};
       for (const int32_t channel : document::Context().g_RecordingChannels.Channels())
-        if (channel >= 0 && channel <= 2) rows.push_back({kSTEpisodeFirstCode + channel, false});
+        if (channel >= 0 && channel <= 2) rows.push_back({kClassSTEpisode1 + channel, false});
       rows.push_back({21, true});
       return rows;
     }

@@ -8,6 +8,7 @@
 
 #include "analysis/st/st_analyzer.h"
 #include "common/time_formatter.h"
+#include "document/beat_class.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
 #include "document/record_format.h"
@@ -19,24 +20,9 @@
 
 namespace {
 
-constexpr int kNormalClass = 1;
 constexpr int kMsPerDay = 24 * 3600 * 1000;
 // Flushed to the file in pieces of this size; a day of beats is megabytes.
 constexpr size_t kFlushBytes = 64 * 1024;
-
-bool HasClassName(int beat_class) {
-  switch (beat_class) {
-    case 0:
-    case 1:
-    case 5:
-    case 9:
-    case 15:
-    case 29:
-      return true;
-    default:
-      return false;
-  }
-}
 
 void AppendFormatted(std::string& out, const char* format, double a, double b, double c) {
   char buffer[96];
@@ -99,12 +85,12 @@ void TRRExport::AppendLine(int index, std::string& out) {
   out += std::to_string(ms(q.GetPosition()) - t_r);
   out += '\t';
   const int beat_class = r.GetClass();
-  out +=
-      HasClassName(beat_class) ? platform::LoadString(kFirstClassNameString + beat_class) : std::string(" ");
+  out += HasRrExportLabel(beat_class) ? platform::LoadString(kFirstClassLabelString + beat_class)
+                                      : std::string(" ");
 
   const int first = analyzer_->GetFirstChannel();
   const int end = analyzer_->GetChannelEnd();
-  if (beat_class != kNormalClass) {
+  if (beat_class != kClassNormal) {
     out += "\t \t ";
     for (int c = first; c < end; ++c) out += "\t \t \t ";
     out += '\n';

@@ -16,9 +16,6 @@ namespace analysis {
 class TSTAnalyzer;
 }
 
-// Class names of the beat classes: 4200 + class.
-inline constexpr int kFirstClassNameString = 4200;
-
 // A name part made safe for a file name: ".", ":", "/" and control characters become "-".
 std::string ExportFileNamePart(std::string_view text);
 

@@ -9,6 +9,7 @@
 
 #include "common/progress_window.h"
 #include "common/time_formatter.h"
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/event_list.h"
 #include "document/patient_data.h"
@@ -31,7 +32,6 @@
 namespace tools {
 namespace {
 
-constexpr int kFirstClassLabel = 4200;
 constexpr double kRate = 125.0;
 constexpr int kRrMsPerDay = 24 * 3600 * 1000;
 
@@ -39,20 +39,6 @@ constexpr platform::TextRow kRrMultiExportTexts[] = {
     {kIdsRRMultiExportTitle, "Select Files to export RR distances",
      "Dateien für den Export der RR-Abstände auswählen"},
 };
-
-bool HasClassLabel(int beat_class) {
-  switch (beat_class) {
-    case 0:   // pacemaker
-    case 1:   // normal
-    case 5:   // artefact
-    case 9:   // SVES
-    case 15:  // VES
-    case 29:  // paced beat
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Loading a patient record sets the process-wide channel sets; the open document's must stay.
 class ChannelSetsKept {
@@ -136,8 +122,8 @@ std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beat
     text += '\t';
     text += std::to_string(negated_ms(a.GetPosition()) - negated_ms(b.GetPosition()));
     text += '\t';
-    text += HasClassLabel(a.GetClass()) ? platform::LoadString(kFirstClassLabel + a.GetClass())
-                                        : std::string(" ");
+    text += HasRrExportLabel(a.GetClass()) ? platform::LoadString(kFirstClassLabelString + a.GetClass())
+                                           : std::string(" ");
     text += '\n';
     if (fifth > 0 && i > next_mark && percent < 100) {
       percent += 20;

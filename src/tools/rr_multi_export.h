@@ -31,7 +31,7 @@ using RRProgress = std::function<void(int percent)>;
 
 // The RR file's text: the start time of day "HH:MM:SS", then for each pair of consecutive beats the
 // time of the first in ms, a tab, the interval in ms, a tab and the first beat's class label
-// (strings 4200 + class for pacemaker, normal, artefact, SVES, VES and paced beats, else a blank).
+// (text kFirstClassLabelString + class where HasRrExportLabel says so, else a blank).
 // Lines end in a line feed alone. Fewer than two beats give an empty text.
 std::string RRIntervalText(const TRecordingData& recording, const TQRSList& beats,
                            const RRProgress& progress);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "document/beat_class.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-constexpr int kFirstLabelString = 4200;
 // The label may be wider than its cell: this much on each side.
 constexpr int kLabelOverhang = 20;
 constexpr int kTextTopMargin = 3;
@@ -103,7 +103,7 @@ void CBeatLabelArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
     if (!IsLabelledClass(cell.code)) continue;
     Label label;
     label.normal = cell.code == kClassNormal;
-    label.text = platform::LoadString(kFirstLabelString + cell.code);
+    label.text = platform::LoadString(kFirstClassLabelString + cell.code);
     if (cell.mark != kPriorNeverEdited) label.text.insert(0, "*");
     label.box = {cell.rect.left - kLabelOverhang, rect_.top + kTextTopMargin,
                  cell.rect.right + kLabelOverhang, rect_.bottom};

@@ -19,7 +19,6 @@ namespace {
 // One minute of samples per block.
 constexpr int kMinuteSamples = TECGBlock::kSamples;
 // Label texts are language strings, one per class code from this id.
-constexpr int kFirstClassLabelString = 4200;
 // A prior class of '!' means the beat keeps the class the analysis gave it.
 constexpr int kPriorUntouched = '!';
 constexpr int kTickHeight = 9;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/raw_ecg_data.h"
 #include "document/view_hints.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int kNormalClass = 1;
+constexpr int kNormalClass = kClassNormal;
 constexpr gfx::Color kDisclosureCalibrationColour = gfx::Rgb(255, 0, 0);
 // One stored sample unit is 5 microvolts.
 constexpr double kMicrovoltsPerUnit = 5.0;

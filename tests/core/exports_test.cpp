@@ -20,6 +20,7 @@
 #include "core/zk470_view_fixture.h"
 #include "dialogs/recording_browser_dlg.h"
 #include "dialogs/select_folder_dialog.h"
+#include "document/beat_class.h"
 #include "document/display_mode.h"
 #include "document/patient_data.h"
 #include "document/qrs_list.h"
@@ -161,7 +162,7 @@ TEST_F(ExportsTest, RRFileHoldsStartLineAndOneLinePerBeatPair) {
   ASSERT_EQ(normal.size(), static_cast<size_t>(5 + 3 * channels));
   EXPECT_EQ(normal[0], "8000");
   EXPECT_EQ(normal[1], "800");
-  EXPECT_EQ(normal[2], platform::LoadString(kFirstClassNameString + 1));
+  EXPECT_EQ(normal[2], platform::LoadString(kFirstClassLabelString + 1));
   for (int c = 0; c < channels; ++c) {
     const size_t at = static_cast<size_t>(5 + 3 * c);
     for (size_t k = at; k < at + 3; ++k) EXPECT_EQ(normal[k].size() - normal[k].find('.'), 3u) << normal[k];
@@ -196,7 +197,7 @@ TEST_F(ExportsTest, RRFileIsTheWholeTextOfItsBeats) {
   };
   std::string blank = "\t \t ";
   for (int c = first; c < end; ++c) blank += "\t \t \t ";
-  const auto name = [](int beat_class) { return platform::LoadString(kFirstClassNameString + beat_class); };
+  const auto name = [](int beat_class) { return platform::LoadString(kFirstClassLabelString + beat_class); };
   // 125 samples a second: 8 ms a sample.
   const std::vector<std::string> lines = {
       "07:04:59",
