@@ -100,13 +100,11 @@ class CZK470App::DocumentHostImpl : public document::DocumentHost {
     TAutoCloseNoticeDlg notice(win::Windows().MainWindow());
     notice.DoModal();
   }
-  // The user was told; a calling program learns it from the result file and the exit code.
-  void BackupNotRefreshed(const std::string& /*backup*/) override {
-    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed(true);
-  }
-  // The caller learns the state the run leaves: a rename gives the recording a backup of its own.
-  void BackupRefreshed(const std::string& /*backup*/) override {
-    if (AutomationInfo().IsCommandComplete()) AutomationInfo().SetBackupNotRefreshed(false);
+  // The user was told of a failure; a calling program learns the state the run leaves from the
+  // result file and the exit code (a rename gives the recording a backup of its own).
+  void BackupStateChanged(const std::string& /*backup*/, document::BackupState state) override {
+    if (AutomationInfo().IsCommandComplete())
+      AutomationInfo().SetBackupNotRefreshed(state == document::BackupState::kNotRefreshed);
   }
 
  private:

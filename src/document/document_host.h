@@ -7,6 +7,9 @@
 
 namespace document {
 
+// Whether a recording's backup copy holds what its file holds.
+enum class BackupState { kRefreshed, kNotRefreshed };
+
 // What the document must ask of the application, which alone knows it, and the outcomes it reports
 // there. It asks the file version to write (the application's, lowered by a save in the old format)
 // and whether a batch or an automation run means nobody is there to answer a question. It reports
@@ -42,13 +45,11 @@ class DocumentHost {
   // The recording was written to its file (a save or a rename after the patient); the application
   // tells the user.
   virtual void RecordingSaved() {}
-  // The recording's backup copy could not be refreshed after an opening or a save; the recording
-  // itself is as read or written. The document has told the user where it shows messages; an
-  // automation run tells its caller.
-  virtual void BackupNotRefreshed(const std::string& backup) {}
-  // The recording's backup copy now holds what its file holds (an opening, a save or a rename wrote
-  // it): a failure to refresh a backup before no longer describes the recording.
-  virtual void BackupRefreshed(const std::string& backup) {}
+  // An opening, a save or a rename wrote the recording's backup copy anew (kRefreshed: a failure to
+  // refresh a backup before no longer describes the recording) or could not (kNotRefreshed: the
+  // recording itself is as read or written; the document has told the user where it shows
+  // messages, an automation run tells its caller).
+  virtual void BackupStateChanged(const std::string& backup, BackupState state) {}
 };
 
 // The R-on-T and absolute-arrhythmia detectors that one heart-rate extremes pass drives beat by

@@ -864,7 +864,7 @@ void CZK470Doc::RefreshBackup(const std::string& qrs_path) {
   if (!copied) {
     ReportBackupNotRefreshed(backup, copied);
   } else {
-    host_->BackupRefreshed(backup);
+    host_->BackupStateChanged(backup, document::BackupState::kRefreshed);
   }
 }
 
@@ -881,7 +881,7 @@ void CZK470Doc::ReportBackupNotRefreshed(const std::string& backup,
     }
     ShowMessage(text, win::kMbIconExclamation);
   }
-  host_->BackupNotRefreshed(backup);
+  host_->BackupStateChanged(backup, document::BackupState::kNotRefreshed);
 }
 
 // Loading and storing
@@ -1120,7 +1120,7 @@ bool CZK470Doc::RenameRecordingByPatient() {
   if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(backup, backup_error))) {
     ReportBackupNotRefreshed(backup, {});
   } else {
-    host_->BackupRefreshed(backup);
+    host_->BackupStateChanged(backup, document::BackupState::kRefreshed);
   }
   if (HasUserInterface()) host_->RecordingSaved();
   return true;

@@ -71,7 +71,10 @@ class FakeHost : public document::DocumentHost {
   void StatusChanged() override { ++status_changes; }
   void RecordingLengthChanged(int minutes) override { recording_length = minutes; }
   void RecordingSaved() override { ++save_notices; }
-  void BackupNotRefreshed(const std::string& backup) override { stale_backups.push_back(backup); }
+  void BackupStateChanged(const std::string& backup, document::BackupState state) override {
+    backup_states.emplace_back(backup, state);
+    if (state == document::BackupState::kNotRefreshed) stale_backups.push_back(backup);
+  }
 
   // The recent-file list as the renames leave it, newest first.
   std::vector<std::string> recent;
@@ -84,6 +87,8 @@ class FakeHost : public document::DocumentHost {
   int save_notices = 0;
   // Each backup copy the document could not refresh.
   std::vector<std::string> stale_backups;
+  // Each backup notice, refreshed or not, in order.
+  std::vector<std::pair<std::string, document::BackupState>> backup_states;
 };
 
 // What goes into a test recording's ".QRS".

@@ -1033,6 +1033,7 @@ TEST_F(DocumentFile, ABackupThatCannotBeRefreshedLeavesTheSaveDoneAndIsSaid) {
     }
     prompt_.ClearLog();
     host_.stale_backups.clear();
+    host_.backup_states.clear();
 
     ASSERT_TRUE(doc_->OnOpenDocument(qrs));
     doc_->GetPatientData().patient_id = "changed";
@@ -1051,6 +1052,11 @@ TEST_F(DocumentFile, ABackupThatCannotBeRefreshedLeavesTheSaveDoneAndIsSaid) {
     const std::vector<std::string> stale =
         c.rename ? std::vector<std::string>{backup} : std::vector<std::string>{backup, saved_backup};
     EXPECT_EQ(host_.stale_backups, stale);
+    // The renamed recording's own backup is said to hold it, which an automation run reports.
+    using enum document::BackupState;
+    const std::vector<std::pair<std::string, document::BackupState>> states{
+        {backup, kNotRefreshed}, {saved_backup, c.rename ? kRefreshed : kNotRefreshed}};
+    EXPECT_EQ(host_.backup_states, states);
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), stale.size());
     for (size_t i = 0; i < stale.size(); ++i) {
