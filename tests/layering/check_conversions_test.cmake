@@ -28,6 +28,7 @@ set(cases
     # A heart rate is no sample rate, pixels per second are no rate of samples, a whole second is
     # no conversion, a comment and a string are no code, and the home writes the conversion out.
     "a heart rate per mille|trends/hrv_chart_area.cpp|int ProbeE(int heart_rate) { return heart_rate * 60 / 1000@ }|"
+    "a word that merely ends in rate|analysis/ron_t_detector.cpp|int ProbeQ(int t, int separate) { return t * separate / 1000@ }|"
     "a pixel to a time|views/ecg_strip_area.cpp|int ProbeM(int x, double pixels_per_second) { return x * 1000 / pixels_per_second@ }|"
     "whole seconds|layouts/event_label_area.cpp|int ProbeN(int t) { return t / 1000 * 1000@ }|"
     "a comment|views/ecg_strip_area.cpp|// t * rate / 1000 was the old way|"
