@@ -35,8 +35,9 @@ set(before_operator "(^|[^A-Za-z0-9_.>:])(${chain}|${number})[ \t)]*[*/]")
 set(thousand_number "^(1000(\\.0*)?|0?\\.0010*|1(\\.0*)?[eE]([+]?3|-3))[fFlLuU]*$")
 set(thousand_name "^k?([Mm]s|[Mm]illi(second)?s)_?[Pp]er_?[Ss]ec(ond)?$")
 set(rate_number "^(125|128|200|250|256|360|500)(\\.0*)?[fFlLuU]*$")
-# The last part of an operand's name.
-set(rate_name "(^|_)[Rr]ate([A-Z0-9_]|$)|[a-z0-9]Rate([A-Z0-9_]|$)|(^|_)RATE(_|$)|^(k|m_)?[Ff][Ss]_?$|(^|_)fs_?$|^(k|m_)?[Hh]z_?$|(^|_)hz_?$|[Ss]amples_?[Pp]er_?[Ss]ec(ond)?")
+# The last part of an operand's name; two expressions, as CMake's take at most nine groups.
+set(rate_word "(^|_)[Rr]ate([A-Z0-9_]|$)|[a-z0-9]Rate([A-Z0-9_]|$)|(^|_)RATE(_|$)")
+set(rate_other "^(k|m_)?[Ff][Ss]_?$|(^|_)fs_?$|^(k|m_)?[Hh]z_?$|(^|_)hz_?$|[Ss]amples_?[Pp]er_?[Ss]ec")
 set(not_sample_rate "[Hh]eart_?[Rr]ate|HEART_?RATE|[Bb]aud|[Bb]it_?[Rr]ate|[Ff]rame_?[Rr]ate|[Rr]efresh_?[Rr]ate")
 
 # The code of `file` (under src/) as statements: each "line|text", the text of one statement (up to
@@ -115,7 +116,8 @@ function(kind_of operand aliases out)
     set(kind thousand)
   elseif(operand MATCHES "${rate_number}")
     set(kind rate)
-  elseif(name MATCHES "${rate_name}" AND NOT operand MATCHES "${not_sample_rate}")
+  elseif((name MATCHES "${rate_word}" OR name MATCHES "${rate_other}")
+         AND NOT operand MATCHES "${not_sample_rate}")
     set(kind rate)
   elseif(NOT name STREQUAL "" AND name IN_LIST aliases)
     set(kind rate)
