@@ -22,7 +22,8 @@
 # and the shared helpers they include); any other tests the code, whatever it includes first and
 # whichever helper it is named for, and belongs beside it.
 # Every file under tests/ that defines a test (TEST, TEST_F, TEST_P, TYPED_TEST, TYPED_TEST_P), of
-# whatever extension, is named *_test.cpp, so that none of them escapes these rules by its name.
+# whatever extension, is named *_test.cpp and lies in one of those folders, so that none of them
+# escapes these rules by its name or place.
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
@@ -146,13 +147,17 @@ set(faults "")
 # Every file, not only the C++ sources: a test in a header or a .cc file would be built all the same.
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}/tests ${SOURCE_DIR}/tests/*)
 foreach(source IN LISTS sources)
-  if(source MATCHES "_test\\.cpp$")
-    continue()
-  endif()
   file(STRINGS ${SOURCE_DIR}/tests/${source} defines
        REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\(" LIMIT_COUNT 1)
-  if(defines)
+  if(NOT defines)
+    continue()
+  endif()
+  layer_of("${source}" source_layer)
+  if(NOT source MATCHES "_test\\.cpp$")
     string(APPEND faults "tests/${source}: defines tests but is not named *_test.cpp\n")
+  elseif(source_layer EQUAL -1 AND NOT source MATCHES "^support/")
+    # Among the fixtures or goldens no folder says what it tests.
+    string(APPEND faults "tests/${source}: defines tests outside the test folders of src/ and tests/support/\n")
   endif()
 endforeach()
 

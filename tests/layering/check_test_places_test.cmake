@@ -36,6 +36,7 @@ set(cases
     "a test in a header|copy|views/caliper_test.cpp|support/caliper_checks.h|tests/support/caliper_checks.h"
     "a typed test under another name|write|TYPED_TEST(ProbeTyped, Runs) {}|views/probe_typed.cpp|tests/views/probe_typed.cpp"
     "a typed, parameterised test in a header|write|  TYPED_TEST_P(ProbeTypedP, Runs) {}|views/probe_typed.h|tests/views/probe_typed.h"
+    "a test among the fixtures|copy|views/caliper_test.cpp|fixtures/views/caliper_test.cpp|tests/fixtures/views/caliper_test.cpp"
     "a test fixture's test in a text file|write|TEST_F(ProbeFixture, Runs) {}|fixtures/views/probe.txt|tests/fixtures/views/probe.txt"
     # Where a test goes in its own folder is its folder's business.
     "a test in a sub-folder of its folder|move|views/caliper_test.cpp|views/areas/caliper_test.cpp|")
