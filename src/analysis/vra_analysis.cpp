@@ -9,6 +9,7 @@
 #include "document/profile_keys.h"
 #include "document/raw_ecg_data.h"
 #include "document/recording_data.h"
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 #include "platform/archive.h"
 #include "platform/clock.h"
@@ -176,8 +177,7 @@ void ImportVraBeats(CZK470Doc& doc, int minute, const uint8_t* records, uint16_t
     if (time_ms < 0)
       throw platform::FormatError(
           where(), "record " + std::to_string(i) + " has the negative time " + std::to_string(time_ms));
-    // time x 0.125, truncated: 125 samples per second.
-    const int32_t position = static_cast<int32_t>(static_cast<int64_t>(time_ms) * kSampleRate / 1000);
+    const int32_t position = ToSamples(Millis(time_ms), kSampleRate).value();
     // The library has been given minutes 0..minute only; a beat beyond them cannot be real.
     if (static_cast<int64_t>(time_ms) >= static_cast<int64_t>(minute + 1) * kBlockMs)
       throw platform::FormatError(where(), "record " + std::to_string(i) + " at " + std::to_string(time_ms) +

@@ -341,6 +341,10 @@ class CZK470Doc {
   int GetMinutesInDay(int day) const;  // day from 0; 99 the whole recording
   std::string GetDayLabel(int day) const;
   std::string GetDayLabelAt(int seconds) const;
+  // The second of its day at which the recording started (0..86399): the start date plus the start
+  // time, as the time labels add them; 0 for a start time that is no number. Every clock time of a
+  // screen or page counts from it.
+  int StartSecondOfDay() const;
   int GetSpanStartClockHour() const;
   int GetSpanStartClockMinute() const;
   int GetSpanStartClockSecond() const;
@@ -695,7 +699,6 @@ class CZK470Doc {
   bool AskFinalize(const std::string& path_name) const;
   bool FinalizeConditionsHold() const;
   int ClockTotalMinutes(int32_t span_start_minute) const;
-  int StartSecondOfDay() const;
   void RemoveEventsOfKind(int kind);
   bool IsSpecialClass(int family_number, int class_index) const;
 

@@ -166,6 +166,7 @@ std::string CZK470Doc::GetDayLabelAt(int seconds) const { return GetDayLabel(sec
 
 int CZK470Doc::StartSecondOfDay() const {
   const double days = recording_.start_time.days;
+  if (!std::isfinite(days)) return 0;
   const double fraction = days - std::floor(days);
   return static_cast<int>(std::llround(fraction * 86400.0)) % 86400;
 }

@@ -1,5 +1,6 @@
 #include "layouts/pm_template_area.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -141,9 +142,9 @@ void CPMTemplateArea::Draw(gfx::Canvas& dc, const gfx::Rect& update) {
 
   // 5. Member time of day.
   if (position >= 0) {
-    const double start_ms = document_->GetRecordingData().start_time.days * kTemplateMsPerDay;
-    const long long ms = static_cast<long long>(position / document_->GetSampleRate() * 1000.0 + start_ms);
-    const int of_day = static_cast<int>(((ms % kTemplateMsPerDay) + kTemplateMsPerDay) % kTemplateMsPerDay);
+    const int64_t ms =
+        int64_t{document_->StartSecondOfDay()} * 1000 + document_->SamplesToMs(SamplePos{position}).value();
+    const int of_day = static_cast<int>(ms % kTemplateMsPerDay);
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", of_day / 3'600'000, of_day / 60'000 % 60,
                   of_day / 1000 % 60);

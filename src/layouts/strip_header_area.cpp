@@ -1,7 +1,6 @@
 #include "layouts/strip_header_area.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "common/number_formatter.h"
@@ -39,13 +38,6 @@ constexpr int kBoxStackHeight = 3 * kBoxHeight;
 constexpr int kSlots = 3;
 
 gfx::Color ButtonFace() { return win::GetSysColor(win::SysColor::kBtnFace); }
-
-// Seconds of the day at which the recording started.
-int StartSecondOfDay(const CZK470Doc& doc) {
-  const double days = doc.GetRecordingData().start_time.days;
-  const double fraction = days - std::floor(days);
-  return static_cast<int>(std::llround(fraction * 86400.0)) % 86400;
-}
 
 // Selects preset `kind` into dc for the life of the object.
 class ScopedPresetFont {
@@ -95,7 +87,7 @@ Millis CSampleHeaderArea::GetShownStart() const {
 std::string CSampleHeaderArea::TimeText() const {
   const int shown = GetShownStart().value();
   // A strip that starts before the recording (an early example) still names a time of day.
-  int64_t t = (int64_t{StartSecondOfDay(*document_)} * 1000 + shown) % kMsPerDay;
+  int64_t t = (int64_t{document_->StartSecondOfDay()} * 1000 + shown) % kMsPerDay;
   if (t < 0) t += kMsPerDay;
   const TTimeFormatter times(StripHeaderLocale());
   return times.FormatHourLabel(static_cast<int>(t), 0) + document_->GetDayLabelAt(std::max(shown, 0) / 1000);

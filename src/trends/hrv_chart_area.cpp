@@ -1,7 +1,6 @@
 #include "trends/hrv_chart_area.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/time_formatter.h"
 #include "document/heart_rate_trend.h"
@@ -28,12 +27,6 @@ constexpr int64_t kMsPerHour = 3'600'000;
 constexpr int kTickLength = 5;
 
 int Nearest(double value) { return static_cast<int>(value + 0.5); }
-
-// The recording's start as seconds of its day.
-int StartSecondOfDay(const CZK470Doc& doc) {
-  const double days = doc.GetRecordingData().start_time.days;
-  return static_cast<int>(std::llround((days - std::floor(days)) * 86400.0)) % 86400;
-}
 
 int64_t RecordingMs(const CZK470Doc* doc) {
   return doc != nullptr ? int64_t{doc->GetRecordingMinutes()} * 60'000 : 0;
@@ -259,7 +252,7 @@ void CHRVChartArea::BuildTimeAxis() {
   span.visible_end_ms = VisibleEndMs();
   span.plot_width = plot_.Width();
   span.area_width = rect_.Width();
-  span.start_clock_seconds = StartSecondOfDay(*document_);
+  span.start_clock_seconds = document_->StartSecondOfDay();
   two_day_labels_ = (span.visible_end_ms - span.visible_start_ms) / 86'400'000 > 1;
   const std::string sample = times.FormatHourLabel(static_cast<int>(10 * kMsPerHour), 1) +
                              document_->GetDayLabelAt(static_cast<int>(span.visible_start_ms / 1000));

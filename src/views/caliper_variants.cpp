@@ -18,13 +18,6 @@ gfx::Point PointOr(const gfx::Point* point, gfx::Point fallback) {
   return point != nullptr ? *point : fallback;
 }
 
-// The recording's start as seconds of its day.
-int StartSecondOfDay(const CZK470Doc& doc) {
-  const double days = doc.GetRecordingData().start_time.days;
-  const double fraction = days - std::floor(days);
-  return static_cast<int>(std::llround(fraction * 86400.0)) % 86400;
-}
-
 }  // namespace
 
 // CECGCaliper
@@ -218,7 +211,7 @@ std::string CStripTimeCaliper::ClockText(int hour, int minute, int second) const
 }
 
 void CStripTimeCaliper::UpdateValues() {
-  const int second_of_day = StartSecondOfDay(*document_);
+  const int second_of_day = document_->StartSecondOfDay();
   Publish({ClockText(second_of_day / 3600, second_of_day / 60 % 60, second_of_day % 60)});
 }
 

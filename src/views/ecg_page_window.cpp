@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <utility>
@@ -201,10 +200,7 @@ void CECGWnd::UpdateTexts() {
   const int64_t start = doc->GetViewFields().page_start_ms;
   const int64_t end = doc->GetViewFields().page_end_ms;
   const int64_t row_ms = (end - start) / n;
-  // The recording's start as a time of day, to the second.
-  const double days = doc->GetRecordingData().start_time.days;
-  const int64_t start_of_day_ms =
-      static_cast<int64_t>(std::llround((days - std::floor(days)) * 86400.0) % 86400) * 1000;
+  const int64_t start_of_day_ms = int64_t{doc->StartSecondOfDay()} * 1000;
   const TTimeFormatter formatter(PageLocale());
   // A row past the recording's end shows no ECG and so no time.
   const int64_t recording_end = RecordingEndMs(*doc);

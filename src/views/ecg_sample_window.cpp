@@ -244,13 +244,13 @@ bool MatchesKind(int code, int kind) {
          (kind == kArrhythmiaKind && (code == kClassAtrialFibrillation || code == kClassAtrialFlutter));
 }
 
-// Walks the list from the first element after start_sample, wrapping once, and returns the time
-// (ms) of the first element of the kind that is none of the kind's stored examples; -1 none.
+// Walks the list from the first element after the probe, wrapping once, and returns the time of the
+// first element of the kind that is none of the kind's stored examples; Millis(-1) none.
 template <class List>
-int32_t FindNext(const List& list, const typename List::Element& probe, int kind, double rate,
-                 const std::array<int32_t, 3>& taken) {
+Millis FindNext(const List& list, const typename List::Element& probe, int kind, double rate,
+                const std::array<int32_t, 3>& taken) {
   const int count = list.GetSize();
-  if (count == 0 || rate <= 0.0) return -1;
+  if (count == 0 || rate <= 0.0) return Millis(-1);
   int i = list.FindNextAfter(probe, 0);
   bool wrapped = false;
   if (i >= count) {
@@ -259,15 +259,15 @@ int32_t FindNext(const List& list, const typename List::Element& probe, int kind
   }
   for (;;) {
     if (i >= count) {
-      if (wrapped) return -1;
+      if (wrapped) return Millis(-1);
       wrapped = true;
       i = 0;
     }
     const auto& element = list.GetAt(i);
     if (MatchesKind(element.GetClass(), kind)) {
       // Compared as stored (truncated ms), so that no two slots take the same element.
-      const int32_t m = ToMillis(SamplePos(element.GetPosition()), rate).value();
-      if (std::find(taken.begin(), taken.end(), m) == taken.end()) return m;
+      const Millis m = ToMillis(SamplePos(element.GetPosition()), rate);
+      if (std::find(taken.begin(), taken.end(), m.value()) == taken.end()) return m;
     }
     ++i;
   }
@@ -275,15 +275,15 @@ int32_t FindNext(const List& list, const typename List::Element& probe, int kind
 
 }  // namespace
 
-int32_t CECGSampleWnd::FindNextBeatExample(int kind, int start_sample) const {
+Millis CECGSampleWnd::FindNextBeatExample(int kind, SamplePos start) const {
   const CZK470Doc* doc = GetDocument();
-  return FindNext(doc->GetQRSList(), TQRSComplex(start_sample, kClassNormal, kPriorNeverEdited), kind,
+  return FindNext(doc->GetQRSList(), TQRSComplex(start.value(), kClassNormal, kPriorNeverEdited), kind,
                   doc->GetSampleRate(), doc->GetRecordingData().example_strips[static_cast<size_t>(kind)]);
 }
 
-int32_t CECGSampleWnd::FindNextEventExample(int kind, int start_sample) const {
+Millis CECGSampleWnd::FindNextEventExample(int kind, SamplePos start) const {
   const CZK470Doc* doc = GetDocument();
-  return FindNext(doc->GetEventList(), TEvent(start_sample, start_sample, 0), kind, doc->GetSampleRate(),
+  return FindNext(doc->GetEventList(), TEvent(start.value(), start.value(), 0), kind, doc->GetSampleRate(),
                   doc->GetRecordingData().example_strips[static_cast<size_t>(kind)]);
 }
 
@@ -294,17 +294,17 @@ void CECGSampleWnd::OnNextExample() {
   const double rate = doc->GetSampleRate();
   int32_t& time =
       doc->GetRecordingData().example_strips[static_cast<size_t>(kind)][static_cast<size_t>(sample_slot_)];
-  int start_sample = 0;
+  SamplePos start_sample;
   if (time == -1) {
     // Without an example the slots start a third of the recording apart.
-    start_sample = static_cast<int>(doc->GetRecordingMinutes() * 60 * rate / 3) * sample_slot_;
+    start_sample = SamplePos(static_cast<int>(doc->GetRecordingMinutes() * 60 * rate / 3) * sample_slot_);
   } else {
-    start_sample = ToSamples(Millis(time), rate).value();
+    start_sample = ToSamples(Millis(time), rate);
   }
   const bool beats = kind == kClassSVES || kind == kClassVES;
-  const int32_t found =
+  const Millis found =
       beats ? FindNextBeatExample(kind, start_sample) : FindNextEventExample(kind, start_sample);
-  if (found >= 0) time = found;
+  if (found >= Millis(0)) time = found.value();
   AnnounceExampleChange();
 }
 

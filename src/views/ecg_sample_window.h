@@ -99,8 +99,10 @@ class CECGSampleWnd : public CAreaWnd {
   int SlotKind() const;
   // Sends the two hints that follow a change of the slot's example.
   void AnnounceExampleChange();
-  int32_t FindNextBeatExample(int kind, int start_sample) const;
-  int32_t FindNextEventExample(int kind, int start_sample) const;
+  // The time of the next element of the kind after start that is none of its stored examples; below
+  // Millis(0) when there is none.
+  Millis FindNextBeatExample(int kind, SamplePos start) const;
+  Millis FindNextEventExample(int kind, SamplePos start) const;
 
   int sample_slot_ = -1;
   bool has_example_ = true;

@@ -6,6 +6,7 @@
 
 #include "document/zk470_doc.h"
 #include "gfx/geometry.h"
+#include "platform/by_name.h"
 
 namespace gfx {
 class Canvas;
@@ -27,9 +28,10 @@ class CECGStripPainter {
   static const ColourTable kDarkTrueColours;
   static const ColourTable kDarkPaletteColours;
 
-  // What a strip looks like, named field by field (`{.rect = r, .speed_mm_s = 25.0}`) so that two
+  // What a strip looks like, built by name only (`{.rect = r, .speed_mm_s = 25.0}`) so that two
   // numbers of one kind cannot swap unseen. A duration of 0 fills the rectangle.
   struct Look {
+    [[no_unique_address]] ByName by_name{};
     gfx::Rect rect;
     gfx::Color trace_colour = 0x000000;
     double speed_mm_s = 25.0;

@@ -107,12 +107,12 @@ void CFullDisclosureArea::ComputeGeometry() {
   pixels_per_mv_ = host_->PixelsPerMV();
 }
 
-void CFullDisclosureArea::SetPageStart(int64_t start) {
+void CFullDisclosureArea::SetPageStart(Millis start) {
   // At most range end - page - 1, at least the range start (which wins).
-  start = std::min<int64_t>(start, int64_t{document_->GetTimeRangeEnd().value()} - page_ms_ - 1);
-  start = std::max<int64_t>(start, document_->GetTimeRangeStart().value());
-  document_->GetViewFields().page_start_ms = static_cast<int32_t>(start);
-  document_->GetViewFields().page_end_ms = static_cast<int32_t>(start + page_ms_);
+  start = std::min(start, document_->GetTimeRangeEnd() - page_ms_ - 1);
+  start = std::max(start, document_->GetTimeRangeStart());
+  document_->GetViewFields().page_start_ms = start.value();
+  document_->GetViewFields().page_end_ms = (start + page_ms_).value();
 }
 
 Millis CFullDisclosureArea::ClampPosition(int64_t position_ms) const {
@@ -198,20 +198,20 @@ void CFullDisclosureArea::BuildTraces() {
 void CFullDisclosureArea::BuildMarks() {
   marks_.clear();
   const int rows = RowCount();
-  const int start = PageStart();
-  const int end = PageEnd();
+  const Millis start = PageStart();
+  const Millis end = PageEnd();
   if (rows == 0 || end <= start || pixels_per_second_ <= 0.0) return;
   const double rate = document_->GetSampleRate();
   const int width = Width();
   const double half = document_->GetViewFields().width * pixels_per_second_ * 0.0005 + 1.0;
   const TQRSList& beats = document_->GetQRSList();
-  const int32_t after = ToSamples(Millis(start), rate).value() + 1;
-  for (int i = beats.FindNextAfterPosition(after, 0); i < beats.GetSize(); ++i) {
+  const SamplePos after = ToSamples(start, rate) + 1;
+  for (int i = beats.FindNextAfterPosition(after.value(), 0); i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
-    const double t = beat.GetPosition() / rate * 1000.0;
+    const Millis t = ToMillis(SamplePos(beat.GetPosition()), rate);
     if (t >= end) break;
     if (beat.GetClass() == kNormalClass) continue;
-    const int row = DisclosureTrunc((t - start) * rows / (end - start));
+    const int row = DisclosureTrunc(static_cast<double>(t - start) * rows / (end - start));
     const double o = (t - start) * pixels_per_second_ / 1000.0 - static_cast<double>(width) * row;
     const int left = std::max(0, DisclosureTrunc(o - half + 3.0));
     const int right = std::min(DisclosureTrunc(o + 1.8 * half), width - 1);
@@ -231,10 +231,11 @@ std::vector<CFullDisclosureArea::BoxPart> CFullDisclosureArea::BoxParts() const 
   std::vector<BoxPart> parts;
   const int rows = RowCount();
   const int position = document_->GetCurrentPosition().value();
-  if (host_ == nullptr || rows == 0 || row_ms_ <= 0 || position < PageStart() || position >= PageEnd())
+  if (host_ == nullptr || rows == 0 || row_ms_ <= 0 || Millis(position) < PageStart() ||
+      Millis(position) >= PageEnd())
     return parts;
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
-  const int64_t o = int64_t{position} - PageStart() - 1;
+  const int64_t o = int64_t{position} - PageStart().value() - 1;
   const int row = static_cast<int>(std::min<int64_t>(o / row_ms_, rows - 1));
   const int64_t rest = o % row_ms_;
   const int x = rect_.left + static_cast<int>(int64_t{Width()} * rest / row_ms_);
@@ -352,7 +353,7 @@ void CFullDisclosureArea::DrawTraces(gfx::Canvas& dc) const {
 }
 
 int CFullDisclosureArea::ColumnsInRecording(int row) const {
-  const int64_t row_start = int64_t{PageStart()} + int64_t{row} * row_ms_;
+  const int64_t row_start = int64_t{PageStart().value()} + int64_t{row} * row_ms_;
   const int64_t end = RecordingEndMs(*document_);
   if (end <= row_start || pixels_per_second_ <= 0.0) return 0;
   // A column is drawn when its whole time slice lies before the end: a slice cut by the end would
@@ -384,7 +385,7 @@ void CFullDisclosureArea::MoveBoxTo(gfx::Point point) {
   const int row = RowAt(point);
   if (row >= 0 && Width() > 0) {
     const int64_t position =
-        int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart();
+        int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart().value();
     // A click on the empty rows past the recording's end goes to its last moment, not beyond it.
     document_->SetCurrentPosition(ClampPosition(position), 0);
   }
@@ -422,11 +423,11 @@ int CFullDisclosureArea::OnMessage(uint32_t msg, win::WParam, win::LParam lparam
       FollowCursorPosition(position);
       return 1;
     case areamsg::kPositionOffPage:
-      if (PageStart() < position.value() && position.value() < PageEnd()) return 0;
+      if (PageStart() < position && position < PageEnd()) return 0;
       recentre_ = 1;
       return 1;
     case areamsg::kCentrePage:
-      SetPageStart(int64_t{position.value()} - page_ms_ / 2);
+      SetPageStart(position - page_ms_ / 2);
       Rebuild(false, true);
       return 0;
     case areamsg::kChannelModeChanged:
@@ -493,11 +494,11 @@ void CFullDisclosureArea::FollowStripWidth() {
 }
 
 void CFullDisclosureArea::FollowCursorPosition(Millis position) {
-  if (position.value() < PageStart()) {
-    SetPageStart(int64_t{PageStart()} - page_ms_);
+  if (position < PageStart()) {
+    SetPageStart(PageStart() - page_ms_);
     Rebuild(false, true);
-  } else if (position.value() >= PageEnd()) {
-    SetPageStart(int64_t{PageStart()} + page_ms_);
+  } else if (position >= PageEnd()) {
+    SetPageStart(PageStart() + page_ms_);
     Rebuild(false, true);
   } else {
     Invalidate();
@@ -514,11 +515,11 @@ void CFullDisclosureArea::StepStrip(bool forward, Millis position) {
   const int step = DisclosureTrunc(strip_ms);
   const Millis moved = ClampPosition(int64_t{position.value()} + (forward ? step : -step));
   doc.SetCurrentPosition(moved, 0);
-  if (moved.value() >= PageEnd()) {
-    SetPageStart(int64_t{PageStart()} + page_ms_);
+  if (moved >= PageEnd()) {
+    SetPageStart(PageStart() + page_ms_);
     Rebuild(false, true);
-  } else if (moved.value() < PageStart()) {
-    SetPageStart(int64_t{PageStart()} - page_ms_);
+  } else if (moved < PageStart()) {
+    SetPageStart(PageStart() - page_ms_);
     Rebuild(false, true);
   } else {
     DrawBoxOnClient();
@@ -529,24 +530,23 @@ void CFullDisclosureArea::StepStrip(bool forward, Millis position) {
 void CFullDisclosureArea::StepEvent(bool previous, Millis position) {
   CZK470Doc& doc = *document_;
   if (!(previous ? doc.GoToPreviousEvent() : doc.GoToNextEvent())) return;
-  const int moved = doc.GetCurrentPosition().value();
+  const Millis moved = doc.GetCurrentPosition();
   if (PageStart() <= moved && moved < PageEnd()) {
     // The old box was drawn at the old position: erase it there.
     doc.SetCurrentPosition(position, 0);
     DrawBoxOnClient();
-    doc.SetCurrentPosition(Millis{moved}, 0);
+    doc.SetCurrentPosition(moved, 0);
     DrawBoxOnClient();
   } else {
-    SetPageStart(previous ? int64_t{moved} - DisclosureTrunc(page_ms_ * 0.9)
-                          : int64_t{moved} - page_ms_ / 10);
+    SetPageStart(previous ? moved - DisclosureTrunc(page_ms_ * 0.9) : moved - page_ms_ / 10);
     Rebuild(false, true);
   }
   Hints(hint::kNavigationRebuild, hint::kEcgPagePositionMoved);
 }
 
 void CFullDisclosureArea::StepPage(int sign, Millis position) {
-  const int old_start = PageStart();
-  SetPageStart(int64_t{old_start} + sign * int64_t{page_ms_});
+  const Millis old_start = PageStart();
+  SetPageStart(old_start + sign * page_ms_);
   const Millis moved = ClampPosition(int64_t{position.value()} + sign * int64_t{page_ms_});
   if (PageStart() == old_start && moved == position) return;
   document_->SetCurrentPosition(moved, 0);
@@ -555,7 +555,7 @@ void CFullDisclosureArea::StepPage(int sign, Millis position) {
 }
 
 int CFullDisclosureArea::BoxRow(Millis position) const {
-  const int64_t o = int64_t{position.value()} - PageStart() - 1;
+  const int64_t o = int64_t{position - PageStart()} - 1;
   return row_ms_ > 0 ? static_cast<int>(o / row_ms_) : 0;
 }
 
@@ -565,7 +565,7 @@ void CFullDisclosureArea::StepRowForward(Millis position) {
     document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
     DrawBoxOnClient();
   } else {
-    SetPageStart(int64_t{PageStart()} + row_ms_);
+    SetPageStart(PageStart() + row_ms_);
     document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
     Rebuild(false, true);
   }
@@ -573,8 +573,8 @@ void CFullDisclosureArea::StepRowForward(Millis position) {
 }
 
 void CFullDisclosureArea::StepRowBack(Millis position) {
-  if (BoxRow(position) <= 0 && PageStart() != 0) {
-    SetPageStart(int64_t{PageStart()} - row_ms_);
+  if (BoxRow(position) <= 0 && PageStart() != Millis(0)) {
+    SetPageStart(PageStart() - row_ms_);
     document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} - row_ms_), 0);
     Rebuild(false, true);
   } else {

@@ -81,9 +81,9 @@ class CFullDisclosureArea : public CViewArea {
   void ComputeBoxWidth();
   bool HasSamples() const;
   int Width() const { return rect_.right - rect_.left; }
-  int PageStart() const { return document_->GetViewFields().page_start_ms; }
-  int PageEnd() const { return document_->GetViewFields().page_end_ms; }
-  void SetPageStart(int64_t start);
+  Millis PageStart() const { return Millis(document_->GetViewFields().page_start_ms); }
+  Millis PageEnd() const { return Millis(document_->GetViewFields().page_end_ms); }
+  void SetPageStart(Millis start);
   Millis ClampPosition(int64_t position_ms) const;
   // The host row whose rectangle holds the point, -1 none.
   int RowAt(gfx::Point point) const;

@@ -233,6 +233,39 @@ TEST_F(FullDisclosureTest, PositionPageStartsFifteenMinutesBefore) {
   }
 }
 
+// The rows' clock times count from the start second the screens use: the start time's part of the
+// day as date plus time gives it, also for a time before the date's midnight or marked invalid.
+TEST_F(FullDisclosureTest, RowTimesStartAtTheScreensStartSecond) {
+  ASSERT_NO_FATAL_FAILURE(OpenRecording(45));
+  FillPatient();
+  Select({0, 0, 0});
+  struct Case {
+    const char* name;
+    platform::OleDateTime start_time;
+    const char* first_row;
+  };
+  const Case kCases[] = {
+      {"morning", {0, 0.4375}, "10:30:00"},
+      {"under a second before midnight: the next day's", {0, (86400 - 0.4) / 86400}, "00:00:00"},
+      {"a quarter day before the date's midnight", {0, -0.25}, "18:00:00"},
+      {"marked invalid", {1, 0.4375}, "10:30:00"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    doc_->GetRecordingData().start_time = c.start_time;
+    TPrintFullDisclosureSingle part(0, doc_.get(), nullptr);
+    ASSERT_EQ(Pages(part), 1);
+    gfx::RecordingCanvas dc(PrinterDevice());
+    PreparePage(dc);
+    part.PrintPage(dc, info_, 1);
+    std::vector<std::string> times;
+    for (const std::string& text : TextsOf(dc))
+      if (IsTimeText(text)) times.push_back(text);
+    ASSERT_FALSE(times.empty());
+    EXPECT_EQ(times.front(), c.first_row);
+  }
+}
+
 TEST_F(FullDisclosureTest, WholeReportNeedsTheFullSwitch) {
   doc_->GetRawECGData()->SetWholeMinutes(60);
   Select({0, 0, 0});

@@ -139,7 +139,7 @@ class StripPagesTest : public reporttest::ReportPartTest {
     probe.ChooseSpeedAndGain();
     probe.SetStripRect(0, kTop, width, kHeight);
     PreparePage(dc);
-    probe.PrintAnnotations(dc, start);
+    probe.PrintAnnotations(dc, SamplePos(start));
   }
 
   void PrintOn(TPrinter& part, gfx::RecordingCanvas& dc, int page) {

@@ -123,10 +123,10 @@ TEST_F(RefAnnotationsTest, WritesTheRecordsAndTheEndMarkerAndReadsThemBack) {
 }
 
 // position / rate x 1000 loses a millisecond for about one position in a hundred, which then
-// reads back one sample early; at rates of whole milliseconds per sample every position must
-// survive the round trip.
+// reads back one sample early; every position must survive the round trip, also at rates whose
+// samples are no whole number of milliseconds, whose times are written truncated.
 TEST_F(RefAnnotationsTest, EveryPositionSurvivesTheRoundTrip) {
-  for (const double rate : {125.0, 250.0, 500.0}) {
+  for (const double rate : {125.0, 250.0, 500.0, 128.0, 360.0}) {
     SCOPED_TRACE(rate);
     TQRSList list;
     for (int32_t p = 0; p < 20000; ++p) list.Append(TQRSComplex(p, kClassNormal));

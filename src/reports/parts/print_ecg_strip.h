@@ -7,6 +7,7 @@
 #include "document/sample_time.h"
 #include "document/zk470_doc.h"
 #include "gfx/geometry.h"
+#include "platform/by_name.h"
 #include "reports/printer_base.h"
 
 // One printed strip of ECG: the recording's channels stacked inside a rectangle of page
@@ -25,11 +26,12 @@ class TPrintECGStrip : public TPrinter {
   static constexpr int kMicrovoltsPerUnit = 5;
   static constexpr int kPenCount = 40;
 
-  // Where and how a strip is printed, named field by field (`{.page_rect = r, .speed_mm_s = 25.0}`) so
+  // Where and how a strip is printed, built by name only (`{.page_rect = r, .speed_mm_s = 25.0}`) so
   // that two numbers of one kind cannot swap unseen. page_rect in 0.01 mm, y up; spread in 0.01 mm:
   // the first two channels come 2 x spread closer; negative puts every channel of a compressed strip
   // on the middle line.
   struct Frame {
+    [[no_unique_address]] ByName by_name{};
     gfx::Rect page_rect;
     double speed_mm_s = 25.0;
     double gain_mm_mv = 10.0;

@@ -75,7 +75,7 @@ void TPrintStripPage::PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, int3
   if (position < 0) return;
   PrintPaper(dc, info);
   PrintLegend(dc);
-  const int32_t start = StripStart(position);
+  const SamplePos start = StripStart(SamplePos(position));
   PrintECG(dc, info, start);
   PrintTimeLabel(dc, start);
   PrintAnnotations(dc, start);

@@ -33,13 +33,6 @@ std::string Printf(const char* format, const std::string& a, const std::string& 
   return text.data();
 }
 
-// Seconds of the day at which the recording started.
-int StartSecondOfDay(const CZK470Doc& doc) {
-  const std::optional<platform::LocalDateTime> start =
-      document::ToLocalDateTime(doc.GetRecordingData().start_time);
-  return start ? (start->hour * 60 + start->minute) * 60 + start->second : 0;
-}
-
 int64_t SamplesPerMinute(const CZK470Doc& doc) { return static_cast<int64_t>(doc.GetSampleRate() * 60.0); }
 
 }  // namespace
@@ -98,7 +91,7 @@ int TPrintFullDisclosure::BlockFirstMinute(const Block& block) const {
 std::string TPrintFullDisclosure::BlockTitle(const Block& block) const {
   const CZK470Doc& doc = *Document();
   const TTimeFormatter times(PrintLocale());
-  const int64_t start_seconds = StartSecondOfDay(doc) + int64_t{block_minutes_} * block.index * 60;
+  const int64_t start_seconds = doc.StartSecondOfDay() + int64_t{block_minutes_} * block.index * 60;
   const auto clock_ms = [](int64_t seconds) { return static_cast<int>(seconds % 86400 * 1000); };
   std::string date;
   if (const std::optional<platform::LocalDateTime> start =
@@ -162,7 +155,7 @@ void TPrintFullDisclosure::PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int
                             .spread = spread});
       strip.DrawCompressed(dc, info, channels);
     }
-    PrintRowTime(dc, info, row_start, y);
+    PrintRowTime(dc, info, SamplePos(static_cast<int32_t>(row_start)), y);
   }
 }
 
@@ -192,10 +185,10 @@ void TPrintFullDisclosure::PrintSpeedLegend(gfx::Canvas& dc, win::CPrintInfo&) {
   TextBox(dc, text, 10500, 18500, 1900, 2100, kRightText);
 }
 
-void TPrintFullDisclosure::PrintRowTime(gfx::Canvas& dc, win::CPrintInfo&, int64_t row_start, int y) {
+void TPrintFullDisclosure::PrintRowTime(gfx::Canvas& dc, win::CPrintInfo&, SamplePos row_start, int y) {
   const CZK470Doc& doc = *Document();
-  const auto seconds = static_cast<int64_t>(static_cast<double>(row_start) / doc.GetSampleRate());
-  const int64_t of_day = (StartSecondOfDay(doc) + seconds) % 86400;
+  const auto seconds = static_cast<int64_t>(static_cast<double>(row_start.value()) / doc.GetSampleRate());
+  const int64_t of_day = (doc.StartSecondOfDay() + seconds) % 86400;
   const std::string text = PrintLocale().FormatTime(
       static_cast<int>(of_day / 3600), static_cast<int>(of_day / 60 % 60), static_cast<int>(of_day % 60));
   DrawStep step(dc);

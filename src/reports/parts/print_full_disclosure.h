@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "document/sample_time.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 
@@ -57,7 +58,7 @@ class TPrintFullDisclosure : public TPrinter {
   virtual void PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int64_t first_sample, int channels);
   virtual void PrintChannelLegend(gfx::Canvas& dc, win::CPrintInfo& info, int channels);
   virtual void PrintSpeedLegend(gfx::Canvas& dc, win::CPrintInfo& info);
-  virtual void PrintRowTime(gfx::Canvas& dc, win::CPrintInfo& info, int64_t row_start, int y);
+  virtual void PrintRowTime(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos row_start, int y);
   // The "Channels" setting: 0 first, 1 second, 2 both.
   int ChannelChoice() const;
   void PrintTitle(gfx::Canvas& dc, const std::string& title, const std::string& bookmark);

@@ -137,7 +137,7 @@ void TPrintSampleStrips::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int p
     const int32_t position = record.beats[static_cast<size_t>(row)].GetPosition();
     if (position <= -1) break;
     SetStripRect(0, kFirstRowTop + kRowPitch * row, kStripWidth, kStripHeight);
-    PrintRow(dc, info, position);
+    PrintRow(dc, info, SamplePos(position));
   }
 }
 
@@ -163,19 +163,20 @@ int32_t TPrintSampleStrips::StripSamples() const {
   return static_cast<int32_t>(std::trunc(Document()->GetSampleRate() * StripSeconds()));
 }
 
-int32_t TPrintSampleStrips::StripStart(int32_t position) const {
+SamplePos TPrintSampleStrips::StripStart(SamplePos position) const {
   const auto third = static_cast<int32_t>(std::trunc(Document()->GetSampleRate() * StripSeconds() / 3));
-  return std::max(position - third, 0);
+  return std::max(position - third, SamplePos(0));
 }
 
-int TPrintSampleStrips::SampleX(int32_t position, int32_t start) const {
-  return strip_left_ + static_cast<int>(std::trunc(speed_ * 100 * (int64_t{position} - start) /
-                                                   Document()->GetSampleRate()));
+int TPrintSampleStrips::SampleX(SamplePos position, SamplePos start) const {
+  return strip_left_ +
+         static_cast<int>(std::trunc(speed_ * 100 * (int64_t{position.value()} - start.value()) /
+                                     Document()->GetSampleRate()));
 }
 
-void TPrintSampleStrips::PrintRow(gfx::Canvas& dc, win::CPrintInfo& info, int32_t position) {
+void TPrintSampleStrips::PrintRow(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos position) {
   PrintPaper(dc, info);
-  const int32_t start = StripStart(position);
+  const SamplePos start = StripStart(position);
   PrintAnnotations(dc, start);
   PrintECG(dc, info, start);
   PrintLegend(dc);
@@ -190,9 +191,9 @@ void TPrintSampleStrips::PrintPaper(gfx::Canvas& dc, win::CPrintInfo& info) {
   grid.Draw(dc, info);
 }
 
-void TPrintSampleStrips::PrintECG(gfx::Canvas& dc, win::CPrintInfo& info, int32_t start) {
+void TPrintSampleStrips::PrintECG(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos start) {
   TPrintECGStrip strip(
-      Document(), SamplePos(start),
+      Document(), start,
       {.page_rect = {XToPage(strip_left_), YToPage(strip_top_), XToPage(strip_left_ + strip_width_),
                      YToPage(strip_top_ + strip_height_)},
        .speed_mm_s = speed_,
@@ -214,10 +215,10 @@ void TPrintSampleStrips::PrintLegend(gfx::Canvas& dc) {
   TextBox(dc, legend, right - 7000, right, strip_top_ - 300, strip_top_ - 100, kRightText);
 }
 
-void TPrintSampleStrips::PrintTimeLabel(gfx::Canvas& dc, int32_t start) {
+void TPrintSampleStrips::PrintTimeLabel(gfx::Canvas& dc, SamplePos start) {
   const CZK470Doc* doc = Document();
   const TRecordingData& recording = doc->GetRecordingData();
-  const double seconds = std::trunc(start / doc->GetSampleRate());
+  const double seconds = std::trunc(start.value() / doc->GetSampleRate());
   const platform::OleDateTime when{0,
                                    recording.start_date.days + recording.start_time.days + seconds / 86400.0};
   std::string text;
@@ -232,21 +233,21 @@ void TPrintSampleStrips::PrintTimeLabel(gfx::Canvas& dc, int32_t start) {
   TextBox(dc, text, strip_left_ + 300, strip_left_ + 7000, strip_top_ - 400, strip_top_ - 100, kLeftText);
 }
 
-void TPrintSampleStrips::PrintAnnotations(gfx::Canvas& dc, int32_t start) {
+void TPrintSampleStrips::PrintAnnotations(gfx::Canvas& dc, SamplePos start) {
   const TQRSList& beats = Document()->GetQRSList();
   const int32_t samples = StripSamples();
   // Labels may run on past the strip's end: E is where the annotated stretch stops.
-  int32_t end = start + samples;
+  SamplePos end = start + samples;
   if (beats.GetSize() > 0) {
-    const int after = std::min(beats.FindNextAfterPosition(start + samples, 0), beats.GetSize() - 1);
-    end = beats.ElementAt(after)->GetPosition() + samples;
+    const int after = std::min(beats.FindNextAfterPosition(end.value(), 0), beats.GetSize() - 1);
+    end = SamplePos(beats.ElementAt(after)->GetPosition()) + samples;
   }
   PrintBeatLabels(dc, start, end);
   PrintHeartRate(dc, start);
   PrintEventLabels(dc, start, end);
 }
 
-void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t end) {
+void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, SamplePos start, SamplePos end) {
   const CZK470Doc* doc = Document();
   const TQRSList& beats = doc->GetQRSList();
   const SettingsStore& settings = doc->GetSettings();
@@ -260,14 +261,14 @@ void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t
   DrawStep step(dc);
   dc.SelectPen(thin_pen_);
   SelectPresetFont(dc, 7, 0);
-  const int first_after = beats.FindNextAfterPosition(start, 0);
+  const int first_after = beats.FindNextAfterPosition(start.value(), 0);
   // The beat at or before the start only opens the first interval.
   int i = first_after > 0 ? first_after - 1 : 0;
   const bool has_opening = first_after > 0;
-  std::optional<int32_t> previous;
+  std::optional<SamplePos> previous;
   for (; i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
-    const int32_t p = beat.GetPosition();
+    const SamplePos p(beat.GetPosition());
     if (p >= end) break;
     const int xp = SampleX(p, start);
     if (!(has_opening && i == first_after - 1) && xp < right) {
@@ -301,14 +302,14 @@ void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t
   }
 }
 
-void TPrintSampleStrips::PrintHeartRate(gfx::Canvas& dc, int32_t start) {
+void TPrintSampleStrips::PrintHeartRate(gfx::Canvas& dc, SamplePos start) {
   CZK470Doc* doc = Document();
   const TQRSList& beats = doc->GetQRSList();
   int rate = -1;
   if (beats.GetSize() > 0) {
     const auto third = static_cast<int32_t>(std::trunc(doc->GetSampleRate() * StripSeconds() / 3));
     const auto trend = std::make_unique<THeartRateTrend>(*doc);
-    rate = trend->GetShownHeartRateAt(beats.FindNearest(TQRSComplex(start + third, 0)), 0);
+    rate = trend->GetShownHeartRateAt(beats.FindNearest(TQRSComplex((start + third).value(), 0)), 0);
   }
   const std::string text = platform::LoadString(kIdsHeartRateLabel) + " " +
                            (rate < 0 ? std::string("--") : std::to_string(rate)) +
@@ -319,7 +320,7 @@ void TPrintSampleStrips::PrintHeartRate(gfx::Canvas& dc, int32_t start) {
   TextBox(dc, text, strip_left_ + 4300, strip_left_ + 11000, strip_top_ - 400, strip_top_ - 100, kLeftText);
 }
 
-void TPrintSampleStrips::PrintEventLabels(gfx::Canvas& dc, int32_t start, int32_t end) {
+void TPrintSampleStrips::PrintEventLabels(gfx::Canvas& dc, SamplePos start, SamplePos end) {
   const TEventList& events = Document()->GetEventList();
   const int right = strip_left_ + strip_width_;
   const int y = strip_top_;
@@ -328,12 +329,13 @@ void TPrintSampleStrips::PrintEventLabels(gfx::Canvas& dc, int32_t start, int32_
   SelectPresetFont(dc, 7, 0);
   std::optional<int> previous_x;
   int stacked = 0;
-  for (int i = events.FindNextAfterPosition(start, 0); i < events.GetSize(); ++i) {
+  for (int i = events.FindNextAfterPosition(start.value(), 0); i < events.GetSize(); ++i) {
     const TEvent& event = *events.ElementAt(i);
-    if (event.GetPosition() >= end) break;
+    const SamplePos at(event.GetPosition());
+    if (at >= end) break;
     const int kind = event.GetClass();
     if (kind == kClassPaceMaker || kind == kClassUser) continue;
-    const int xp = SampleX(event.GetPosition(), start);
+    const int xp = SampleX(at, start);
     if (xp < right) {
       if (!previous_x || xp - *previous_x > kEventLabelSpacing) {
         stacked = 0;
@@ -348,7 +350,7 @@ void TPrintSampleStrips::PrintEventLabels(gfx::Canvas& dc, int32_t start, int32_
   }
 }
 
-void TPrintSampleStrips::PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, int32_t start) {
+void TPrintSampleStrips::PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos start) {
   CZK470Doc* doc = Document();
   const int x = strip_left_;
   const int w = strip_width_;
@@ -371,7 +373,7 @@ void TPrintSampleStrips::PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, in
 
   const double rate = doc->GetSampleRate();
   const double lead_seconds = context_ends_at_strip_ != 0 ? 60 - 185 / speed_ : 30 - 185 / speed_ * 0.5;
-  const auto context_start = static_cast<int32_t>(std::trunc(start - lead_seconds * rate));
+  const auto context_start = static_cast<int32_t>(std::trunc(start.value() - lead_seconds * rate));
   const int amplitude = doc->GetSettings().Int(SettingKey::kFullDisclosureAmplitude);
   TPrintECGStrip context(
       doc, SamplePos(context_start),

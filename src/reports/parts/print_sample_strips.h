@@ -7,6 +7,7 @@
 
 #include "common/number_formatter.h"
 #include "document/qrs_complex.h"
+#include "document/sample_time.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 #include "trends/statistics_grids.h"
@@ -85,21 +86,21 @@ class TPrintSampleStrips : public TPrinter {
   void ChooseSpeedAndGain();
   void SetStripRect(int left, int top, int width, int height);
   // The window start that puts the position a third into the strip, never below 0.
-  int32_t StripStart(int32_t position) const;
+  SamplePos StripStart(SamplePos position) const;
   double StripSeconds() const;
   int32_t StripSamples() const;
   // x (0.01 mm, layout) of a sample position in the strip starting at start.
-  int SampleX(int32_t position, int32_t start) const;
+  int SampleX(SamplePos position, SamplePos start) const;
 
   // A whole row of an example page: paper, annotations, ECG, legend, time label and context.
-  void PrintRow(gfx::Canvas& dc, win::CPrintInfo& info, int32_t position);
+  void PrintRow(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos position);
   void PrintPaper(gfx::Canvas& dc, win::CPrintInfo& info);
-  void PrintECG(gfx::Canvas& dc, win::CPrintInfo& info, int32_t start);
+  void PrintECG(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos start);
   void PrintLegend(gfx::Canvas& dc);
-  void PrintTimeLabel(gfx::Canvas& dc, int32_t start);
+  void PrintTimeLabel(gfx::Canvas& dc, SamplePos start);
   // Beat codes, intervals, the heart rate and the event labels of the strip from start.
-  void PrintAnnotations(gfx::Canvas& dc, int32_t start);
-  void PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, int32_t start);
+  void PrintAnnotations(gfx::Canvas& dc, SamplePos start);
+  void PrintContext(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos start);
 
   std::vector<TSampleStripRecord> records_;
   int strip_top_ = kFirstRowTop;
@@ -114,7 +115,7 @@ class TPrintSampleStrips : public TPrinter {
 
  private:
   void AddRecord(int code);
-  void PrintBeatLabels(gfx::Canvas& dc, int32_t start, int32_t end);
-  void PrintHeartRate(gfx::Canvas& dc, int32_t start);
-  void PrintEventLabels(gfx::Canvas& dc, int32_t start, int32_t end);
+  void PrintBeatLabels(gfx::Canvas& dc, SamplePos start, SamplePos end);
+  void PrintHeartRate(gfx::Canvas& dc, SamplePos start);
+  void PrintEventLabels(gfx::Canvas& dc, SamplePos start, SamplePos end);
 };

@@ -8,6 +8,7 @@
 
 #include "document/beat_class.h"
 #include "document/qrs_list.h"
+#include "document/sample_time.h"
 #include "platform/archive.h"
 #include "platform/io_error.h"
 
@@ -116,11 +117,11 @@ bool ReadRefAnnotations(const std::string& file_name, TQRSList& beats, double ra
     // The beat list must stay in ascending order; a file that breaks it is not a beat list.
     if (time_ms < last_time) return false;
     last_time = time_ms;
-    // Divided last: the product of whole numbers is exact, so whole positions come back whole.
-    const double position = std::trunc(static_cast<double>(time_ms) * rate / 1000.0);
-    if (position > std::numeric_limits<int32_t>::max()) return false;
-    read.emplace_back(static_cast<int32_t>(position), RefAnnotationClass(static_cast<char>(record[4])),
-                      kPriorNeverEdited);
+    // To the nearest sample: a time written truncated (at 360 Hz a sample is 2.78 ms) comes back to
+    // its own sample, not the one before.
+    if (DurationSamples(time_ms, rate) + 0.5 > std::numeric_limits<int32_t>::max()) return false;
+    read.emplace_back(ToSamples(Millis(time_ms), rate).value(),
+                      RefAnnotationClass(static_cast<char>(record[4])), kPriorNeverEdited);
   }
   for (const TQRSComplex& beat : read) beats.Append(beat);
   return true;
