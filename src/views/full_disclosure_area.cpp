@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kNormalClass = kClassNormal;
 constexpr gfx::Color kDisclosureCalibrationColour = gfx::Rgb(255, 0, 0);
 // One stored sample unit is 5 microvolts.
 constexpr double kMicrovoltsPerUnit = 5.0;
@@ -210,7 +209,7 @@ void CFullDisclosureArea::BuildMarks() {
     const TQRSComplex& beat = *beats.ElementAt(i);
     const Millis t = ToMillis(SamplePos(beat.GetPosition()), rate);
     if (t >= end) break;
-    if (beat.GetClass() == kNormalClass) continue;
+    if (beat.GetClass() == kClassNormal) continue;
     const int row = DisclosureTrunc(static_cast<double>(t - start) * rows / (end - start));
     const double o = (t - start) * pixels_per_second_ / 1000.0 - static_cast<double>(width) * row;
     const int left = std::max(0, DisclosureTrunc(o - half + 3.0));
@@ -325,7 +324,7 @@ void CFullDisclosureArea::DrawTraces(gfx::Canvas& dc) const {
     const auto& table = CECGStripPainter::kDisplayColours;
     return table[static_cast<size_t>(index >= 0 && index < static_cast<int>(table.size()) ? index : 0)];
   };
-  const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(colour_of(kNormalClass)));
+  const gfx::Pen old_pen = dc.SelectPen(DisclosureSolidPen(colour_of(kClassNormal)));
   const auto run = [&](int r, int from, int to, int code) {
     if (to < from) return;
     dc.SelectPen(DisclosureSolidPen(colour_of(code)));
@@ -342,12 +341,12 @@ void CFullDisclosureArea::DrawTraces(gfx::Canvas& dc) const {
     for (; m < marks_.size() && marks_[m].row == r; ++m) {
       const int left = std::max(marks_[m].left_x, x);
       const int right = std::max(marks_[m].right_x, left);
-      if (left > x) run(r, x, std::min(left, last), kNormalClass);
+      if (left > x) run(r, x, std::min(left, last), kClassNormal);
       run(r, left, std::min(right, last), marks_[m].beat_class);
       x = right;
     }
     while (m < marks_.size() && marks_[m].row < r) ++m;
-    if (x < last) run(r, x, last, kNormalClass);
+    if (x < last) run(r, x, last, kClassNormal);
   }
   dc.SelectPen(old_pen);
 }

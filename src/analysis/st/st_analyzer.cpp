@@ -7,6 +7,7 @@
 #include "document/document_context.h"
 #include "document/heart_rate_trend.h"
 #include "document/raw_ecg_data.h"
+#include "document/sample_time.h"
 #include "document/zk470_doc.h"
 
 namespace analysis {
@@ -439,9 +440,9 @@ bool TSTAnalyzer::MeasureBeat(int beat_index, int32_t& j_time_ms, int32_t& slope
   kept_.reset();  // kept for the offsets of the ST result record, not these
   beat_ = Beat{};
   MeasureCurrentBeat();
-  // In 64 bits: a position times 1000 passes 2^31 after 4:46 h at 125 samples a second.
-  j_time_ms = static_cast<int32_t>(int64_t{beat_.j_position} * 1000 / rate_);
-  slope_time_ms = static_cast<int32_t>(int64_t{beat_.slope_position} * 1000 / rate_);
+  // The exact product, truncated, as the result records have always held it.
+  j_time_ms = static_cast<int32_t>(DurationMs(beat_.j_position, rate_));
+  slope_time_ms = static_cast<int32_t>(DurationMs(beat_.slope_position, rate_));
   const int u = CZK470Doc::kSampleUnitMicrovolts;
   for (int s = first_channel_; s < channel_end_; ++s) {
     const size_t i = Index(s);

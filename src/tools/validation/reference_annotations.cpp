@@ -133,8 +133,9 @@ bool WriteRefAnnotations(const std::string& file_name, const TQRSList& beats, do
   bytes.reserve((static_cast<size_t>(beats.GetSize()) + 2) * kRecordBytes);
   for (int i = 0; i < beats.GetSize(); ++i) {
     const TQRSComplex& beat = *beats.ElementAt(i);
-    // Multiplied first: position / rate would lose a millisecond for many positions (1001 at 125 Hz).
-    const double time_ms = std::trunc(static_cast<double>(beat.GetPosition()) * 1000.0 / rate);
+    // The exact product, truncated: ToMillis divides first and would write many positions a
+    // millisecond early (1001 at 125 Hz), which other programs read back as another sample.
+    const double time_ms = std::trunc(DurationMs(beat.GetPosition(), rate));
     if (!(time_ms >= 0.0 && time_ms <= std::numeric_limits<int32_t>::max())) return false;
     const auto time = static_cast<uint32_t>(time_ms);
     // The record number wraps at 16 bits; readers ignore it.
