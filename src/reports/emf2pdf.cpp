@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "gfx/canvas.h"
 #include "gfx/font_metrics.h"
@@ -588,6 +589,12 @@ class CEmf2Pdf::Player {
   int32_t screen_dpi_ = 0;
 };
 
+namespace {
+
+constexpr size_t kReservedRecords = size_t{1} << 18;
+
+}  // namespace
+
 CEmf2Pdf::CEmf2Pdf(const platform::Clock& clock) : clock_(clock) {}
 
 CEmf2Pdf::~CEmf2Pdf() {
@@ -597,6 +604,10 @@ CEmf2Pdf::~CEmf2Pdf() {
 int CEmf2Pdf::OpenEmfDC(const gfx::Canvas* reference_dc) {
   if (recording_) return 0;
   DeleteEmf();
+  // A day's beat charts record a pixel per beat, hundreds of thousands of records: growing the list
+  // to that copied it over and over into fresh memory. Reserved address space costs nothing until
+  // a page's records touch it.
+  if (spare_.capacity() < kReservedRecords) spare_.reserve(kReservedRecords);
   dc_ = std::make_unique<gfx::RecordingCanvas>(reference_dc ? reference_dc->Device() : gfx::DeviceInfo{},
                                                std::move(spare_));
   recording_ = 1;
@@ -675,10 +686,12 @@ int CEmf2Pdf::ClosePdf(std::string_view file_name, bool show, SaveReport* report
   if (report == nullptr) {
     saved = tvk_finishDocument(clock_) == 0 && tvk_saveToFile(file_name) == 0;
   } else if (tvk_finishDocument(clock_) == 0) {
-    const std::span<const uint8_t> bytes = tvk_memoryBuffer();
-    report->bytes = bytes.size();
+    // Written as it lies: joining the compressed pages first copied the whole file once more.
+    const std::vector<std::span<const uint8_t>> pieces = tvk_memoryPieces();
+    report->bytes = 0;
+    for (const std::span<const uint8_t> piece : pieces) report->bytes += piece.size();
     try {
-      platform::WriteFileAtomic(std::filesystem::path(std::string(file_name)), bytes);
+      platform::WritePiecesAtomic(std::filesystem::path(std::string(file_name)), pieces);
       saved = true;
     } catch (const platform::IoError& error) {
       report->fault = error.fault();

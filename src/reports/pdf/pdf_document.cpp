@@ -906,6 +906,12 @@ std::span<const uint8_t> tvk_memoryBuffer() {
   return doc.whole->Bytes();
 }
 
+std::vector<std::span<const uint8_t>> tvk_memoryPieces() {
+  const tvk_Document& doc = tvk_doc();
+  if (!doc.whole || doc.life != 0) return {};
+  return Pieces(doc);
+}
+
 void tvk_release() { tvk_doc() = tvk_Document{}; }
 
 int tvk_launchViewer(std::string_view file_name) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -88,6 +89,9 @@ int tvk_finishDocument(const platform::Clock& clock);
 int tvk_saveToFile(std::string_view file_name);
 // The finished file's bytes, empty before tvk_finishDocument.
 std::span<const uint8_t> tvk_memoryBuffer();
+// The same bytes as they lie, in pieces to be written one after the other: no copy of the whole
+// file is made. Empty before tvk_finishDocument; valid until the next call into the writer.
+std::vector<std::span<const uint8_t>> tvk_memoryPieces();
 // Frees everything; a new document starts again with tvk_prepare.
 void tvk_release();
 // Empty name: the output name. 0 handed over; -1 refused (standard output, no name) or failed.
