@@ -291,14 +291,18 @@ void THeartRateTrend::FillBins(int bin_seconds, int beats, BeatOf beat_of) {
     if (value == kNoBinValue) value = 0;
 }
 
-void THeartRateTrend::FinishCompute() {
-  FinishPass();
+void THeartRateTrend::StoreExtremesInDocument() {
   StoreInDocument(2);
-  ResetVisited();
-  search_direction_ = 0;
   // The document keeps what it holds: extremes left stale by an edit stay invalid, so that the
   // next user of them recalculates them.
   if (StoredExtremesMatchTheBeats()) doc_.SetExtremesValid(1);
+}
+
+void THeartRateTrend::FinishCompute() {
+  FinishPass();
+  ResetVisited();
+  search_direction_ = 0;
+  StoreExtremesInDocument();
   computed_ = true;
 }
 

@@ -53,6 +53,9 @@ class THeartRateTrend {
   // lists must be those of that pass.
   int ComputeFrom(const THeartRateTrend& computed, int bin_seconds);
   bool KeptBeatRates() const { return rates_kept_; }
+  // Stores the extremes of the last Compute in the document as that Compute did: with mode 2, and
+  // valid unless a stored one names a beat that no longer lies at its position.
+  void StoreExtremesInDocument();
   // The bin-free pass: recomputes the extremes and drives the given R-on-T and absolute-arrhythmia
   // detectors when asked (the latter only while the document's switch is on; none given, none
   // run). Stores the extremes with mode 3 when arrhythmia detection is asked, else 2.

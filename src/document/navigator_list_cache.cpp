@@ -28,6 +28,8 @@ std::vector<int> PositionOrder(std::span<const TNavigatorEntry> by_beat,
   return order;
 }
 
+}  // namespace
+
 // Without an early exit the comparison runs without a branch per beat.
 bool SameBeats(std::span<const TQRSComplex> a, std::span<const TQRSComplex> b) {
   if (a.size() != b.size()) return false;
@@ -39,8 +41,6 @@ bool SameBeats(std::span<const TQRSComplex> a, std::span<const TQRSComplex> b) {
   }
   return differ == 0;
 }
-
-}  // namespace
 
 NavigatorLists NavigatorLists::Build(const CZK470Doc& doc) {
   NavigatorLists lists;

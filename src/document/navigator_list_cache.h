@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "document/beat_rate_calculator.h"
@@ -33,6 +34,9 @@ struct NavigatorLists {
 
   bool operator==(const NavigatorLists&) const = default;
 };
+
+// Whether two beat lists hold the same positions, classes and prior classes, beat by beat.
+bool SameBeats(std::span<const TQRSComplex> a, std::span<const TQRSComplex> b);
 
 // Keeps the document's navigator lists together with everything they were built from: the beats,
 // the recorder markers, the averaging count, the sample rate and the recording's whole minutes.

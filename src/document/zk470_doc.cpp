@@ -157,6 +157,7 @@ void CZK470Doc::ResetContents() {
   FreeChannelMinutes(minute_blocks_, 1);
   beats_.RemoveAll();
   navigator_lists_.Clear();
+  heart_rate_trend_.Clear();
   events_.RemoveAll();
   info_list_.RemoveAll();
   ResetExtremes();

@@ -14,6 +14,7 @@
 #include "document/document_host.h"
 #include "document/ecg_block.h"
 #include "document/event_list.h"
+#include "document/heart_rate_trend_cache.h"
 #include "document/navigator_list_cache.h"
 #include "document/patient_data.h"
 #include "document/pm_template_list.h"
@@ -614,6 +615,11 @@ class CZK470Doc {
   // The heart-rate navigator's lists of the beats, markers and averaging as they are now; built
   // with an open and when the views hear of an analysis, else at the first call after a change.
   std::shared_ptr<const document::NavigatorLists> GetNavigatorLists() { return navigator_lists_.Get(*this); }
+  // The binned heart-rate trend of the beats as they are now, its extremes stored as a Compute
+  // stores them; computed again only after a change.
+  std::shared_ptr<const THeartRateTrend> GetHeartRateTrend(int bin_seconds) {
+    return heart_rate_trend_.Get(*this, bin_seconds);
+  }
   TEventList& GetEventList() { return events_; }
   const TEventList& GetEventList() const { return events_; }
   TEventList& GetEngineEventList() { return engine_events_; }
@@ -777,6 +783,7 @@ class CZK470Doc {
   int channel_count_ = 2;
 
   document::NavigatorListCache navigator_lists_;
+  document::HeartRateTrendCache heart_rate_trend_;
   std::unique_ptr<CUndoableEdit> newest_edit_;
   int32_t undo_update_ = 0;
 };

@@ -182,8 +182,8 @@ void CHRTrendArea::Recompute() {
   CZK470Doc* doc = document_;
   const int bin_seconds = doc != nullptr ? doc->GetHRTrendAverage() : 0;
   if (doc != nullptr && bin_seconds > 0 && doc->GetQRSList().GetSize() > doc->GetHRAverageBeats()) {
-    auto trend = std::make_unique<THeartRateTrend>(*doc);
-    const int bin_count = std::clamp(trend->Compute(bin_seconds), 0, THeartRateTrend::kMaxBins);
+    const std::shared_ptr<const THeartRateTrend> trend = doc->GetHeartRateTrend(bin_seconds);
+    const int bin_count = std::clamp(trend->GetBinCount(), 0, THeartRateTrend::kMaxBins);
     const THeartRateTrend::Extreme& low = trend->HRMin();
     const THeartRateTrend::Extreme& high = trend->HRMax();
     // Beats without a single valid rate (all artefacts, say) leave no extremes: nothing to scale.
