@@ -207,8 +207,8 @@ class PulseConnection {
   PulseConnection& operator=(const PulseConnection&) = delete;
 
   // Connects and waits until the server answered; QtAudioBackend::kMmNoServer when none is there,
-  // kMmNoDriver when it refused otherwise, QtAudioBackend::kMmServerSilentAtStart when it did not
-  // answer within the bound.
+  // QtAudioBackend::kMmServerGone when it went away while asked, kMmNoDriver when it refused otherwise,
+  // QtAudioBackend::kMmServerSilentAtStart when it did not answer within the bound.
   sound::MmResult Begin() {
     loop_ = pa_threaded_mainloop_new();
     if (loop_ == nullptr) return sound::kMmNoMem;
@@ -238,6 +238,8 @@ class PulseConnection {
       case PA_ERR_INVALIDSERVER:
       case PA_ERR_NOENTITY:
         return QtAudioBackend::kMmNoServer;
+      case PA_ERR_CONNECTIONTERMINATED:
+        return QtAudioBackend::kMmServerGone;
       default:
         return sound::kMmNoDriver;
     }
@@ -266,10 +268,16 @@ class PulseConnection {
     for (;;) {
       const pa_stream_state_t state = pa_stream_get_state(stream);
       if (state == PA_STREAM_READY) return sound::kMmNoError;
-      if (!PA_STREAM_IS_GOOD(state)) return sound::kMmNoDriver;
+      if (!PA_STREAM_IS_GOOD(state)) return StreamRefusedWhy();
       if (bound.Passed()) return QtAudioBackend::kMmServerSilentAtStart;
       pa_threaded_mainloop_wait(loop_);
     }
+  }
+
+  // With the loop locked, after a stream failed: the server that went away meanwhile, or its refusal.
+  sound::MmResult StreamRefusedWhy() const {
+    return PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) ? sound::kMmNoDriver
+                                                              : QtAudioBackend::kMmServerGone;
   }
 
   // Disconnects the stream (once the loop is locked) and lets it go.
@@ -386,7 +394,7 @@ class PulseWaveOut : public sound::WaveOutDevice {
     server_.OnLost([this] {
       // The server went away: the queued buffers go back unplayed, and nothing more is taken.
       flowing_ = false;
-      queue_.Fail(sound::kMmNoDriver);
+      queue_.Fail(QtAudioBackend::kMmServerGone);
     });
     const PulseConnection::Lock lock(server_);
     stream_ = pa_stream_new(server_.Context(), "Voice diary", &sample_format, nullptr);
@@ -399,7 +407,7 @@ class PulseWaveOut : public sound::WaveOutDevice {
     const pa_buffer_attr attributes{any, bytes, any, any, any};
     if (pa_stream_connect_playback(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY, nullptr,
                                    nullptr) < 0)
-      return sound::kMmNoDriver;
+      return server_.StreamRefusedWhy();
     if (const sound::MmResult code = server_.AwaitReady(stream_)) return code;
     Watch();
     return sound::kMmNoError;
@@ -539,7 +547,7 @@ class PulseWaveIn : public sound::WaveInDevice {
   sound::MmResult Open() {
     if (const sound::MmResult code = server_.Begin()) return code;
     // The server went away: the queued buffers go back with what they hold.
-    server_.OnLost([this] { queue_.Fail(sound::kMmNoDriver); });
+    server_.OnLost([this] { queue_.Fail(QtAudioBackend::kMmServerGone); });
     return sound::kMmNoError;
   }
   sound::MmResult AddBuffer(sound::WaveHeader* header) override { return queue_.Add(header); }
@@ -556,7 +564,7 @@ class PulseWaveIn : public sound::WaveInDevice {
     const pa_buffer_attr attributes{any, any, any, any,
                                     static_cast<uint32_t>(pa_usec_to_bytes(50000, &sample_format_))};
     if (pa_stream_connect_record(stream_, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY) < 0)
-      return sound::kMmNoDriver;
+      return server_.StreamRefusedWhy();
     return server_.AwaitReady(stream_);
   }
   sound::MmResult Reset(std::vector<sound::WaveHeader*>& returned) override {
@@ -604,6 +612,7 @@ void QtAudioBackend::SetAnswerBoundMs(int ms) { answer_bound_ms = ms; }
 
 std::string QtAudioBackend::ErrorText(sound::MmResult code) const {
   if (code == kMmNoServer) return platform::Resources().LoadString(win::kIdsSoundNoServer);
+  if (code == kMmServerGone) return platform::Resources().LoadString(win::kIdsSoundServerGone);
   if (code != kMmServerSilent && code != kMmServerSilentAtStart) return sound::AudioBackend::ErrorText(code);
   constexpr int kMsPerSecond = 1000;
   std::string text = platform::Resources().LoadString(

@@ -98,6 +98,8 @@ class QtAudioBackend : public sound::AudioBackend {
   static constexpr sound::MmResult kMmServerSilentAtStart = 0x101;
   // A playback or recording that found no sound server to connect to: none runs for this user.
   static constexpr sound::MmResult kMmNoServer = 0x102;
+  // A playback or recording whose server went away while it began or was under way.
+  static constexpr sound::MmResult kMmServerGone = 0x103;
 
   sound::MmResult OpenWaveOut(const sound::WaveFormatEx& format, sound::DoneHandler done,
                               std::unique_ptr<sound::WaveOutDevice>& device) override;

@@ -104,6 +104,9 @@ constexpr platform::TextRow kWindowSystemTexts[] = {
      "Der Soundserver hat nicht innerhalb von %1 Sekunden geantwortet; der Ton wurde nicht gestartet."},
     {kIdsSoundNoServer, "No sound server is running on this computer. Start the sound service and try again.",
      "Auf diesem Computer läuft kein Soundserver. Starten Sie den Tondienst und versuchen Sie es erneut."},
+    // At most 100 bytes, as a sound message shows no more.
+    {kIdsSoundServerGone, "The sound server is no longer running. Start the sound service and try again.",
+     "Der Soundserver läuft nicht mehr. Starten Sie den Tondienst und versuchen Sie es erneut."},
 };
 
 }  // namespace

@@ -59,6 +59,8 @@ inline constexpr int kIdsPrintDialogSchedulerAbsent = 0xF21F;
 inline constexpr int kIdsSoundServerSilentAtStart = 0xF220;
 // A playback or recording that found no sound server running.
 inline constexpr int kIdsSoundNoServer = 0xF221;
+// A sound server that went away while a playback or recording was under way, or as it began.
+inline constexpr int kIdsSoundServerGone = 0xF222;
 
 // Adds the window system's own texts (data-exchange messages, sheet and message box buttons) to a pack:
 // German to the German pack, English to every other one (the program's own pack included).

@@ -1,6 +1,9 @@
 // The voice diary through the host's real sound path into a private sound server, whose null
 // sink's monitor the test records.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <QAudioDevice>
 #include <QCoreApplication>
@@ -16,6 +19,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,6 +226,8 @@ class ObservedInput : public sound::AudioBackend {
         },
         device);
   }
+  // The real backend's words for its own codes.
+  std::string ErrorText(sound::MmResult code) const override { return real_.ErrorText(code); }
 
   void Forget() {
     const std::lock_guard lock(mutex_);
@@ -738,8 +744,9 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInPlaybackIsSaidAndTheDiaryPlaysOnceI
       },
   });
   EXPECT_EQ(texts, (std::vector<std::string>{"Play", "Stop", "Play"}));
-  EXPECT_EQ(MessagesAsked(), std::vector<std::string>{
-                                 "WAVEOUT:6:There is no driver installed on your system. in OnWOM_DONE()"});
+  EXPECT_EQ(MessagesAsked(),
+            std::vector<std::string>{"WAVEOUT:103:The sound server is no longer running. "
+                                     "Start the sound service and try again. in OnWOM_DONE()"});
   ASSERT_NE(capture, nullptr) << "the server was never started again";
   const std::vector<int16_t> recorded = RecordedPastTheSound(*capture, kVoiceRate / 5);
   capture->Stop();
@@ -875,7 +882,8 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   const std::vector<int16_t> fed = SweepToFeed(500);
   const std::vector<double> expected = Sweep(kRecorderRate, 500);
   const std::vector<std::string> lost = {
-      "WAVEIN:6:There is no driver installed on your system. in OnWIM_DATA()"};
+      "WAVEIN:103:The sound server is no longer running. Start the sound service and try again. in "
+      "OnWIM_DATA()"};
   ObservedInput input(*backend_);
   TSoundController controller(0, 1265, &input);
   ASSERT_TRUE(controller.StartRecording());
@@ -910,8 +918,57 @@ TEST_F(VoiceDiaryOnASoundServer, ServerLostInRecordingIsSaidAndKeepsWhatWasRecor
   EXPECT_GT(BestCorrelation(expected, recorded, SpanOfSound(recorded).first), 0.9);
 }
 
-// No sound server runs at all (none was ever started for the user): Play and a recording say so in
-// the program's words, not that no driver is installed, and the way out.
+// The socket of a sound server that went away between two plays while the desktop's service
+// manager still holds its socket: each connection is taken and closed at once.
+class ClosingSocket {
+ public:
+  ClosingSocket() {
+    // A unix address holds a short path only.
+    char folder[] = "/tmp/zk-sound-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    const std::filesystem::path socket_path = folder_ / "native";
+    address_ = "unix:" + socket_path.string();
+    listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_path.c_str(), sizeof address.sun_path - 1);
+    if (listen_fd_ < 0 || ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listen_fd_, 8) != 0) {
+      if (listen_fd_ >= 0) ::close(listen_fd_);
+      listen_fd_ = -1;
+      return;
+    }
+    thread_ = std::thread([fd = listen_fd_] {
+      for (int client = ::accept(fd, nullptr, nullptr); client >= 0; client = ::accept(fd, nullptr, nullptr))
+        ::close(client);
+    });
+  }
+  ~ClosingSocket() {
+    // Ends the accept the thread waits in.
+    if (listen_fd_ >= 0) ::shutdown(listen_fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (listen_fd_ >= 0) ::close(listen_fd_);
+    std::error_code ec;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ec);
+  }
+  ClosingSocket(const ClosingSocket&) = delete;
+  ClosingSocket& operator=(const ClosingSocket&) = delete;
+
+  bool Ready() const { return listen_fd_ >= 0; }
+  // The server's address as PULSE_SERVER takes it.
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::filesystem::path folder_;
+  std::string address_;
+  int listen_fd_ = -1;
+  std::thread thread_;
+};
+
+// No sound server runs (none was ever started for the user, or the one that ran went away and its
+// socket takes connections only to drop them): Play and a recording say so in the program's
+// words, not that no driver is installed, and the way out.
 class VoiceDiaryWithoutASoundServer : public dialogs_test::PatientSheetTest {
  protected:
   void SetUp() override {
@@ -925,25 +982,40 @@ TEST_F(VoiceDiaryWithoutASoundServer, PlayAndRecordingSayThatNoSoundServerRuns) 
   std::filesystem::current_path(dir);
   // A socket where nobody listens, in a folder of the test's own.
   const std::string nowhere = "unix:" + (dir / "no-server" / "native").string();
-  const testsupport::ScopedEnv server("PULSE_SERVER", nowhere.c_str());
+  const ClosingSocket gone;
+  ASSERT_TRUE(gone.Ready());
   qthost::QtAudioBackend backend;
   const std::string diary = (std::filesystem::path(data_) / (std::string(kBase) + ".PID")).string();
   WriteVoiceFile(diary, Sweep(kVoiceRate, kVoiceMs));
+  const std::function<bool(TSoundController&)> play = [&](TSoundController& controller) {
+    return controller.Play(0, diary);
+  };
+  const std::function<bool(TSoundController&)> record = [](TSoundController& controller) {
+    return controller.StartRecording();
+  };
   struct Case {
     const char* name;
+    std::string server;
     std::function<bool(TSoundController&)> start;
     const char* said;
   };
   const Case kCases[] = {
-      {"play", [&](TSoundController& controller) { return controller.Play(0, diary); },
+      {"play", nowhere, play,
        "WAVEOUT:102:No sound server is running on this computer. Start the sound service and try again. "
        "in start()"},
-      {"record", [](TSoundController& controller) { return controller.StartRecording(); },
+      {"record", nowhere, record,
        "WAVEIN:102:No sound server is running on this computer. Start the sound service and try again. "
        "in Start()"},
+      {"play, server gone", gone.Address(), play,
+       "WAVEOUT:103:The sound server is no longer running. Start the sound service and try again. in "
+       "start()"},
+      {"record, server gone", gone.Address(), record,
+       "WAVEIN:103:The sound server is no longer running. Start the sound service and try again. in "
+       "Start()"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    const testsupport::ScopedEnv server("PULSE_SERVER", c.server.c_str());
     prompt_.ClearLog();
     TSoundController controller(0, 1265, &backend);
     EXPECT_FALSE(c.start(controller));
