@@ -750,14 +750,13 @@ void QtPrintService::AskSchedulerInDialog(QPrintDialog& dialog) {
   auto* properties = print_widget != nullptr ? print_widget->findChild<QPushButton*>("properties") : nullptr;
   if (printers == nullptr || properties == nullptr) return;
   if (QObject::disconnect(printers, SIGNAL(currentIndexChanged(int)), print_widget,
-                          SLOT(_q_printerChanged(int)))) {  // NOLINT
+                          SLOT(_q_printerChanged(int)))) {
     QObject::connect(printers, &QComboBox::currentIndexChanged, print_widget,
                      [this, print_widget, printers, shown = printers->currentIndex()](int index) mutable {
                        ChoosePrinterInDialog(*print_widget, *printers, index, shown);
                      });
   }
-  if (QObject::disconnect(properties, SIGNAL(clicked()), print_widget,
-                          SLOT(_q_btnPropertiesClicked()))) {  // NOLINT
+  if (QObject::disconnect(properties, SIGNAL(clicked()), print_widget, SLOT(_q_btnPropertiesClicked()))) {
     QObject::connect(properties, &QPushButton::clicked, print_widget, [this, print_widget, printers] {
       if (printers->currentIndex() != FilePrinterEntry(*printers)) {
         const SchedulerAnswer answer = AskScheduler(true);
