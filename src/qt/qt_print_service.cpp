@@ -725,8 +725,13 @@ void QtPrintService::PrintFromPreview(QPrintPreviewDialog& dialog, QPrintPreview
 void QtPrintService::PrintPreviewPages(QPrintPreviewDialog& dialog, QPrintPreviewWidget& pages) {
   preview_print_failed_ = false;
   pages.print();
-  // A print the scheduler did not take was said; the pages stay for another try.
-  if (!preview_print_failed_) dialog.accept();
+  if (!preview_print_failed_) {
+    dialog.accept();
+    return;
+  }
+  // A print the scheduler did not take was said; the pages stay for another try, which goes to
+  // the printer the dialog chose, on its sheet: laid out anew there, they show what it prints.
+  pages.updatePreview();
 }
 
 bool QtPrintService::MayPrintFromDialog(const QPrinter& printer) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -814,6 +815,83 @@ TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePrevi
   EXPECT_TRUE(chosen) << "the removed printer was not in the print dialog's list";
   EXPECT_TRUE(preview_stayed) << "the preview closed";
   EXPECT_TRUE(cups->CompletedJobs().empty());
+  cupsSetServer(nullptr);
+}
+
+// The preview's print button, its print dialog moved to a second queue on Letter that refuses
+// jobs: the refusal is said and the preview stays for another try, which goes to that queue, on
+// its sheet. The preview shows what that try prints: its pages laid out anew on Letter, as many as
+// the refused print had, not the first ones on the default queue's A4.
+TEST_F(QtPrintServiceTest, APreviewThatStaysAfterARefusedPrintShowsWhatTheNextTryPrints) {
+  std::unique_ptr<testsupport::CupsServer> cups = StartScheduler();
+  if (cups == nullptr) GTEST_SKIP() << "no print scheduler of the test's own";
+  win::AddWindowSystemResources(platform::Resources().ExePack());
+  ASSERT_TRUE(cups->AddQueue("zkletter", "Letter")) << cups->Log();
+  ASSERT_TRUE(cups->Run("cupsreject", {"zkletter"}));
+  qthost::QtPrintService service;
+  prompt_.ClearLog();
+  // Each time the pages are asked for: the sheet's height and the pages that fill it, as a report of
+  // 2 m of content lays out (7 pages on A4, 8 on Letter).
+  struct Layout {
+    int sheet_mm;
+    int pages;
+  };
+  std::vector<Layout> layouts;
+  int drawn = 0;
+  int ticks = 0;
+  int shown_after = -1;
+  bool stayed = false;
+  QTimer chooser;
+  QObject::connect(&chooser, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    chooser.stop();
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    if (printers != nullptr && printers->findText("zkletter") >= 0) {
+      printers->setCurrentIndex(printers->findText("zkletter"));
+      dialog->accept();
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+  QTimer presser;
+  QObject::connect(&presser, &QTimer::timeout, [&] {
+    QPrintPreviewDialog* preview = PreviewWithPages(drawn, ticks);
+    if (preview == nullptr) return;
+    presser.stop();
+    auto* bar = preview->findChild<QToolBar*>();
+    auto* pages = preview->findChild<QPrintPreviewWidget*>();
+    if (bar != nullptr && pages != nullptr) {
+      chooser.start(0);
+      // The print button, the bar's last.
+      bar->actions().back()->trigger();
+      stayed = preview->isVisible();
+      shown_after = pages->pageCount();
+    }
+    preview->reject();
+  });
+  presser.start(0);
+  constexpr int kContentMm = 2000;
+  service.Preview("Preview", [&](win::PrintJob& job) {
+    const gfx::DeviceInfo& device = job.Canvas().Device();
+    const int sheet_mm = static_cast<int>(std::lround(device.physical_height_px * 25.4 / device.dpi_y));
+    const int pages = (kContentMm + sheet_mm - 1) / sheet_mm;
+    layouts.push_back({sheet_mm, pages});
+    DrawPages(job, pages);
+    ++drawn;
+  });
+  chooser.stop();
+  ASSERT_EQ(MessagesAsked().size(), 1u);
+  EXPECT_NE(MessagesAsked().front().find("\"zkletter\" did not accept the print job"), std::string::npos)
+      << MessagesAsked().front();
+  EXPECT_TRUE(stayed) << "the preview closed";
+  EXPECT_TRUE(cups->CompletedJobs().size() <= 1u && cups->PendingJobs().empty());
+  // First the preview on A4, then the print on Letter.
+  ASSERT_GE(layouts.size(), 2u);
+  EXPECT_EQ(layouts.front().sheet_mm, 297);
+  const auto print = std::find_if(layouts.begin(), layouts.end(), [](const Layout& l) { return l.sheet_mm == 279; });
+  ASSERT_NE(print, layouts.end()) << "the print did not go to the Letter queue";
+  EXPECT_NE(print->pages, layouts.front().pages);
+  EXPECT_EQ(shown_after, print->pages) << "the preview shows pages that do not print";
   cupsSetServer(nullptr);
 }
 
