@@ -888,7 +888,8 @@ TEST_F(QtPrintServiceTest, APreviewThatStaysAfterARefusedPrintShowsWhatTheNextTr
   // First the preview on A4, then the print on Letter.
   ASSERT_GE(layouts.size(), 2u);
   EXPECT_EQ(layouts.front().sheet_mm, 297);
-  const auto print = std::find_if(layouts.begin(), layouts.end(), [](const Layout& l) { return l.sheet_mm == 279; });
+  const auto print =
+      std::find_if(layouts.begin(), layouts.end(), [](const Layout& l) { return l.sheet_mm == 279; });
   ASSERT_NE(print, layouts.end()) << "the print did not go to the Letter queue";
   EXPECT_NE(print->pages, layouts.front().pages);
   EXPECT_EQ(shown_after, print->pages) << "the preview shows pages that do not print";

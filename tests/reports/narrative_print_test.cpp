@@ -217,6 +217,37 @@ TEST_F(NarrativePrintTest, WithoutPrinterOrExportTheUserIsToldAndNoLetterIsMade)
   }
 }
 
+// The letters are counted on the sheet the printer had before the job; a job that draws them on
+// another sheet (the printer changed in the print dialog, or the preview laid out again on the
+// sheet of the printer its print button chose) lays them out on that sheet: its pages are those a
+// print on it from the start gives, no line cut off at a shorter sheet's bottom.
+TEST_F(NarrativePrintTest, LettersDrawnOnAnotherSheetAreLaidOutForIt) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\\f0\\fs24 ";
+  for (int n = 1; n <= 90; ++n) rtf += "Line " + std::to_string(n) + " of the letter\\par ";
+  rtf += "}";
+  for (const char* name : {"ZK470.let", "ZK470.ret", "ZK470pdf.let", "ZK470pdf.ret"})
+    std::ofstream(templates_.Path() / name, std::ios::binary) << rtf;
+  doc_->SetMainDirectory(templates_.Path().string());
+  SelectKinds({1});
+  const win::PrinterInfo letter{"Ward", 216, 279, true};
+  const auto pages_of = [&](bool preview) {
+    service_.Clear();
+    TPrintComposer composer(*doc_);
+    testsupport::ComposerPrintJob job(composer, cmd::kPrintLetters);
+    EXPECT_TRUE(win::RunPrintJob(job, "letter", preview));
+    return service_.Jobs().empty() ? std::vector<std::vector<std::string>>() : service_.Jobs().back().pages;
+  };
+  const std::vector<std::vector<std::string>> on_a4 = pages_of(false);
+  service_.SetDefaultPrinter(letter);
+  const std::vector<std::vector<std::string>> on_letter = pages_of(false);
+  ASSERT_GE(on_letter.size(), 2u);
+  ASSERT_NE(on_letter, on_a4);
+
+  service_.SetDefaultPrinter("Office", 210, 297);
+  service_.QueuePreviewPaper(letter);
+  EXPECT_EQ(pages_of(true), on_letter) << "the preview laid out again on Letter";
+}
+
 TEST_F(NarrativePrintTest, NoLetterFileRemainsAfterAnyWayOfEndingTheJob) {
   enum class Way { kPrint, kPreview, kExport, kFailedExport, kPartDestroyedUncleaned };
   UseTemplatesOfPages(2);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -29,6 +30,15 @@ constexpr std::array<size_t, TPrintNarrativeLetter::kKinds> kKindSwitch = {2, 3,
 constexpr size_t kTemplateSwitch = 13;
 
 int MmToTwips(int mm) { return static_cast<int>(std::lround(mm * 1440.0 / 25.4)); }
+
+// The whole sheet of a device, twips; none where the device does not say.
+std::optional<gfx::Size> DeviceSheet(const gfx::DeviceInfo& device) {
+  if (device.dpi_x <= 0 || device.dpi_y <= 0 || device.physical_width_px <= 0 ||
+      device.physical_height_px <= 0)
+    return std::nullopt;
+  return gfx::Size{static_cast<int>(std::lround(device.physical_width_px * 1440.0 / device.dpi_x)),
+                   static_cast<int>(std::lround(device.physical_height_px * 1440.0 / device.dpi_y))};
+}
 
 std::optional<std::string> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -131,8 +141,27 @@ void TPrintNarrativeLetter::Paginate(const win::CPrintInfo& info) {
   const std::optional<gfx::Size> paper = LetterPaper(info);
   if (!paper) return;
   MakeLetters(kinds);
+  paper_ = *paper;
   for (int k = 0; k < kKinds; ++k) LayOutLetter(k, *paper);
   page_count_ = static_cast<int>(pages_.size());
+}
+
+int TPrintNarrativeLetter::PagesOnDevice(const gfx::Canvas& dc, int pages) {
+  if (IsReportPdfExportUnderWay() || IsPdfExport()) return pages;
+  // Counted on the sheet the printer had before the job; the job may print on another (a printer
+  // chosen in the print dialog, a preview laid out again for the printer its print button chose).
+  // The device's whole dots round its sheet by less than a millimetre.
+  constexpr int kSameSheetTwips = 57;
+  const std::optional<gfx::Size> sheet = DeviceSheet(dc.Device());
+  if (!sheet || (std::abs(sheet->cx - paper_.cx) <= kSameSheetTwips &&
+                 std::abs(sheet->cy - paper_.cy) <= kSameSheetTwips))
+    return pages;
+  paper_ = *sheet;
+  pages_.clear();
+  for (auto& layout : layouts_) layout.reset();
+  for (int k = 0; k < kKinds; ++k) LayOutLetter(k, *sheet);
+  page_count_ = static_cast<int>(pages_.size());
+  return page_count_;
 }
 
 void TPrintNarrativeLetter::PrintPage(gfx::Canvas& dc, win::CPrintInfo&, int page) {

@@ -47,6 +47,8 @@ class TPrintNarrativeLetter : public TPrinter {
   ~TPrintNarrativeLetter() override;
 
   void Paginate(const win::CPrintInfo& info) override;
+  // Lays the letters out again on the device's sheet where it is not the one they were counted on.
+  int PagesOnDevice(const gfx::Canvas& dc, int pages) override;
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
   void Cleanup(gfx::Canvas* dc, win::CPrintInfo& info) override;
 
@@ -70,4 +72,5 @@ class TPrintNarrativeLetter : public TPrinter {
   std::array<std::unique_ptr<richtext::RichTextLayout>, kKinds> layouts_;
   std::array<gfx::Point, kKinds> origins_{};  // the letter's margins, twips from the paper corner
   std::vector<PageEntry> pages_;
+  gfx::Size paper_{};  // the sheet the letters are laid out on, twips
 };
