@@ -45,6 +45,8 @@ constexpr std::chrono::milliseconds kQueueAskEvery{250};
 // length does not matter.
 constexpr int kDayRecordingMinutes = 24 * 60;
 constexpr int kPrintRecordingMinutes = 10;
+// Only a guard for a sheet the preview shows: a preview that never shows it runs into it.
+constexpr int kSheetWaitMs = 60000;
 
 std::string PopplerOutput(const std::vector<std::string>& argv) {
   platform::ProcessOptions options;
@@ -329,9 +331,9 @@ class CupsPrintTest : public ::testing::Test {
     return dialog && screen_->Xdotool({"windowfocus", "--sync", dialog->id, "key", "Return"});
   }
 
-  // Report > Print preview, then its print button and the print dialog it opens confirmed; whether
-  // both came.
-  bool PrintFromPreview() {
+  // Report > Print preview, then its print button and these keys in the print dialog it opens;
+  // whether both came.
+  bool PrintFromPreview(const std::vector<std::string>& dialog_keys = {"Return"}) {
     if (!WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs) ||
         !screen_->Xdotool({"windowfocus", "--sync", frame_.id}) || !PressKeys({"alt+p", "v"}))
       return false;
@@ -343,7 +345,9 @@ class CupsPrintTest : public ::testing::Test {
             {"mousemove", "--sync", std::to_string(button.x()), std::to_string(button.y()), "click", "1"}))
       return false;
     print_dialog_ = NewDialog({frame_.id, preview_->id});
-    return print_dialog_ && screen_->Xdotool({"windowfocus", "--sync", print_dialog_->id, "key", "Return"});
+    std::vector<std::string> keys = {"windowfocus", "--sync", print_dialog_ ? print_dialog_->id : "", "key"};
+    keys.insert(keys.end(), dialog_keys.begin(), dialog_keys.end());
+    return print_dialog_ && screen_->Xdotool(keys);
   }
 
   std::unique_ptr<ProgramHome> home_;
@@ -783,19 +787,35 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
 
 // Report > Print preview and its print button, as the report prints from there: after an envelope,
 // which the printer takes turned, the report's pages still come out upright on the queue's A4 with
-// each footer below its page's body; a queue that refuses the job has the program say so, over
-// the frame, and nothing comes out.
+// each footer below its page's body; a queue that refuses the job, the default one on A4 or a
+// second one on Letter chosen in the print dialog, has the program say so, over the frame, and
+// nothing comes out. The preview stays for another try, which goes to that queue: it shows its
+// pages on that queue's sheet.
 TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
   struct Case {
     const char* name;
     bool envelope_first;
-    bool refuse;
+    // The queue that refuses jobs, if any, and the keys that choose it in the print dialog.
+    const char* refusing;
+    std::vector<std::string> dialog_keys;
+    // The sheet's height over its width.
+    double sheet;
   };
-  const Case kCases[] = {{"after an envelope", true, false}, {"queue refuses jobs", false, true}};
+  constexpr const char* kOther = "zkother";
+  const Case kCases[] = {
+      {"after an envelope", true, nullptr, {"Return"}, 297.0 / 210.0},
+      {"queue refuses jobs", false, testsupport::CupsServer::kPrinter, {"Return"}, 297.0 / 210.0},
+      {"a second queue on Letter refuses jobs",
+       false,
+       kOther,
+       {"alt+n", "z", "k", "o", "Return"},
+       279.4 / 215.9},
+  };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     ASSERT_NO_FATAL_FAILURE(Begin("A4", "[Print\\Setup]\nShowPrintDlg=0\n[Print\\User]\nLetter=0\n"));
-    if (c.refuse) ASSERT_TRUE(cups_->Run("cupsreject", {testsupport::CupsServer::kPrinter}));
+    if (c.refusing == kOther) ASSERT_TRUE(cups_->AddQueue(kOther, "Letter")) << cups_->Log();
+    if (c.refusing != nullptr) ASSERT_TRUE(cups_->Run("cupsreject", {c.refusing}));
     ASSERT_NO_FATAL_FAILURE(OpenOnScreen(kPrintRecordingMinutes));
     size_t done = 0;
     if (c.envelope_first) {
@@ -803,8 +823,8 @@ TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
       ASSERT_TRUE(PrintedJob()) << "no envelope came out of the queue\n" << cups_->Log();
       done = 1;
     }
-    ASSERT_TRUE(PrintFromPreview()) << "no preview, or no print dialog from its print button";
-    if (c.refuse) {
+    ASSERT_TRUE(PrintFromPreview(c.dialog_keys)) << "no preview, or no print dialog from its print button";
+    if (c.refusing != nullptr) {
       std::optional<VirtualScreen::Window> message;
       WaitFor(
           [&] {
@@ -830,6 +850,18 @@ TEST_F(CupsPrintTest, APrintFromThePreviewIsUprightAndARefusalIsSaid) {
           },
           kPrintJobWaitMs))
           << "the preview did not stay after the refusal";
+      // The sheet is the one white block below the preview's tool bar, left of its scroll bar; the
+      // preview lays its pages out again after the message.
+      std::optional<QRect> sheet;
+      const auto ratio = [&] { return static_cast<double>(sheet->height()) / sheet->width(); };
+      WaitFor(
+          [&] {
+            sheet = WhiteBlock(screen_->Grab(), preview_->rect.adjusted(0, 60, -30, 0));
+            return sheet && sheet->height() > 200 && std::abs(ratio() - c.sheet) < 0.02;
+          },
+          kSheetWaitMs);
+      ASSERT_TRUE(sheet) << "the preview shows no page";
+      EXPECT_NEAR(ratio(), c.sheet, 0.02) << "the preview shows another sheet than the next try prints on";
       ASSERT_TRUE(screen_->Xdotool({"windowfocus", "--sync", preview_->id, "key", "Escape"}));
       EXPECT_TRUE(WaitFor([&] { return screen_->VisibleWindows().size() == 1; }, kPrintJobWaitMs));
       continue;
