@@ -9,7 +9,7 @@
 // (counts summed over the records) per start, and a table of them. Records run in parallel, one
 // analysis per thread. Usage:
 // mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... [--gain F] [--gauss MV]
-//          [--stress DB] [--clean-only] [--day] [folder of the records]
+//          [--stress DB] [--clean-only] [--day] [--without STEP[,STEP]...] [--ablate] [folder of the records]
 // --gain scales every record around its ADC zero, --gauss adds seeded Gaussian noise of that many
 // millivolts to every sample of every signal before the conversion, --stress the noise stress test's
 // noise (support/wfdb_variants.h) at that signal-to-noise ratio; --clean-only leaves out the runs
@@ -19,6 +19,11 @@
 // day's VT events, pauses (those at the copies' joints apart) and V calls against 48 times those of
 // the 30 minutes, marking where the day has more, then a gross table per start (its Se and +P as
 // support/mit_scoring.h scores them, flutter counted).
+// --without runs the engine with those rule steps switched off (beat_engine::kRuleStepNames).
+// --ablate runs everything once more per rule step with that step off as well, and prints per step
+// the records where the step changed the errors, VEB TP/FN/FP, QRS FN/FP, missed reference runs and
+// false VT (with --day: the day's beats and its VT events beyond 48 times the single record's),
+// as mended (fewer errors with the step on) or harmed (more), and a line and a table row per step.
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
 #include "support/mit_ec57.h"
@@ -27,6 +32,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <iterator>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -42,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "analysis/engine/rule_steps.h"
 #include "support/mit_whole_analysis.h"
 #include "support/wfdb_record.h"
 #include "support/wfdb_variants.h"
@@ -73,6 +82,8 @@ struct Options {
   std::optional<double> stress_db;  // the noise stress test's noise at this signal-to-noise ratio
   bool clean_only = false;          // without the runs with the +-2 unit noise check
   bool day = false;                 // a day of copies beside the single record
+  beat_engine::RuleSteps steps_off;  // --without
+  bool ablate = false;               // every run again per rule step, that step off as well
   fs::path folder = fs::path(ZK_SHARED_DIR) / "data" / "mitdb";
 };
 
@@ -89,6 +100,7 @@ struct DayCounts {
 // once and as a day.
 struct Job {
   size_t record = 0;
+  int step = -1;  // the rule step switched off besides --without; -1 none
   int start = 0;
   bool noisy = false;
   MitEc57Score score;
@@ -115,6 +127,25 @@ int StoiWhole(const std::string& text, size_t* used) { return std::stoi(text, us
 double StodWhole(const std::string& text, size_t* used) { return std::stod(text, used); }
 int Number(const std::string& text) { return Parsed<int, StoiWhole>(text); }
 double Decimal(const std::string& text) { return Parsed<double, StodWhole>(text); }
+
+// "name,name": unknown names throw std::invalid_argument.
+beat_engine::RuleSteps ParseSteps(const std::string& text) {
+  beat_engine::RuleSteps steps;
+  size_t at = 0;
+  while (at <= text.size()) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    const std::string name = text.substr(at, comma - at);
+    const std::optional<beat_engine::RuleStep> step = beat_engine::RuleStepNamed(name);
+    if (!step) {
+      std::string known;
+      for (const std::string_view n : beat_engine::kRuleStepNames) known += " " + std::string(n);
+      throw std::invalid_argument("no rule step '" + name + "'; the steps:" + known);
+    }
+    steps.set(static_cast<size_t>(*step));
+    at = comma + 1;
+  }
+  return steps;
+}
 
 std::vector<int> ParseStarts(const std::string& text) {
   std::vector<int> starts;
@@ -175,6 +206,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
       o.clean_only = true;
     } else if (args[i] == "--day") {
       o.day = true;
+    } else if (args[i] == "--without" && has_value) {
+      o.steps_off |= ParseSteps(args[++i]);
+    } else if (args[i] == "--ablate") {
+      o.ablate = true;
     } else {
       rest.push_back(args[i]);
     }
@@ -205,6 +240,8 @@ std::string VariantText(const Options& o) {
     add(text);
   }
   if (o.day) add("day");
+  for (size_t step = 0; step < beat_engine::kRuleStepCount; ++step)
+    if (o.steps_off[step]) add(("without " + std::string(beat_engine::kRuleStepNames[step])).c_str());
   return out.empty() ? "clean" : out;
 }
 
@@ -232,13 +269,15 @@ void RunJob(const Options& o, Job& job, const fs::path& folder) {
   const std::vector<testsupport::WfdbAnnotation> annotations =
       testsupport::ReadWfdbAnnotations(o.folder / (name + ".atr"));
   const testsupport::WfdbRecord record = VariantRecord(o, name, job.start, annotations);
+  beat_engine::RuleSteps off = o.steps_off;
+  if (job.step >= 0) off.set(static_cast<size_t>(job.step));
   if (!o.day) {
-    job.score = coretest::ScoreMitRecordEc57(record, annotations, job.start, job.noisy, folder);
+    job.score = coretest::ScoreMitRecordEc57(record, annotations, job.start, job.noisy, folder, off);
     return;
   }
   const coretest::MitStartRecording recording = coretest::MitRecordingAtStart(record, annotations, job.start);
-  job.single = CountsOf(coretest::RunMitWholeAnalysis(recording, 1, folder));
-  job.day = CountsOf(coretest::RunMitWholeAnalysis(recording, kEc57DayCopies, folder));
+  job.single = CountsOf(coretest::RunMitWholeAnalysis(recording, 1, folder, off));
+  job.day = CountsOf(coretest::RunMitWholeAnalysis(recording, kEc57DayCopies, folder, off));
 }
 
 // Every job on `o.jobs` threads, each in a folder of its own under `base`.
@@ -256,11 +295,12 @@ void RunJobs(const Options& o, std::vector<Job>& jobs, const fs::path& base) {
         job.error = e.what();
       }
       const std::lock_guard<std::mutex> lock(progress);
-      std::fprintf(stderr, "[%zu/%zu] %s %s %d\n", ++done, jobs.size(), o.records[job.record].c_str(),
+      std::fprintf(stderr, "[%zu/%zu] %s %s %d%s%s\n", ++done, jobs.size(), o.records[job.record].c_str(),
                    o.day       ? "day"
                    : job.noisy ? "noise"
                                : "start",
-                   job.start);
+                   job.start, job.step >= 0 ? " without " : "",
+                   job.step >= 0 ? beat_engine::kRuleStepNames[static_cast<size_t>(job.step)].data() : "");
     }
   };
   std::vector<std::thread> threads;
@@ -556,6 +596,126 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
   }
 }
 
+// The errors of one record summed over its jobs of one rule step, for --ablate.
+struct Errors {
+  int veb_tp = 0;
+  int veb_fn = 0;
+  int veb_fp = 0;
+  int qrs_fn = 0;
+  int qrs_fp = 0;
+  int runs_missed = 0;  // with --day: the day's VT events beyond 48 x the single record's
+  int false_vt = 0;
+  bool failed = false;
+
+  [[nodiscard]] int Beats() const { return veb_fn + veb_fp + qrs_fn + qrs_fp; }
+  [[nodiscard]] int Runs() const { return runs_missed + false_vt; }
+  bool operator==(const Errors&) const = default;
+};
+
+void AddErrors(const Options& o, const Job& job, Errors& e) {
+  if (!job.error.empty()) {
+    e.failed = true;
+    return;
+  }
+  const testsupport::MitScore& s = o.day ? job.day.score : job.score.beats;
+  e.veb_tp += s.ventricular_true_positive;
+  e.veb_fn += s.ventricular_false_negative;
+  e.veb_fp += s.ventricular_false_positive;
+  e.qrs_fn += s.false_negative;
+  e.qrs_fp += s.false_positive;
+  if (o.day) {
+    e.false_vt += std::max(0, job.day.tachycardias - kEc57DayCopies * job.single.tachycardias);
+  } else {
+    e.runs_missed += static_cast<int>(job.score.runs.size()) - job.score.RunsFound();
+    e.false_vt += static_cast<int>(job.score.false_tachycardias.size());
+  }
+}
+
+// Per record, the errors of the jobs with rule step `step` off (-1: the run as asked).
+std::vector<Errors> ErrorsByRecord(const Options& o, const std::vector<Job>& jobs, int step) {
+  std::vector<Errors> out(o.records.size());
+  for (const Job& job : jobs)
+    if (job.step == step) AddErrors(o, job, out[job.record]);
+  return out;
+}
+
+// What one rule step earns: records where it lowers the errors (mended) or raises them (harmed),
+// and the errors it saves, beats and runs, over all records and per half.
+struct StepEarnings {
+  int mended = 0;
+  int harmed = 0;
+  int beats = 0;
+  int runs = 0;
+  std::vector<int> half_beats = std::vector<int>(std::size(kEc57Halves), 0);
+  int failed = 0;
+};
+
+// Beats decide whether a record was mended or harmed; where they are even, the runs.
+int Verdict(const Errors& on, const Errors& off) {
+  const int beats = off.Beats() - on.Beats();
+  return beats != 0 ? beats : off.Runs() - on.Runs();
+}
+
+StepEarnings PrintStep(const Options& o, const std::vector<Errors>& on, const std::vector<Errors>& off,
+                       std::string_view name) {
+  StepEarnings earned;
+  std::printf("\n%.*s:\n", static_cast<int>(name.size()), name.data());
+  for (size_t r = 0; r < o.records.size(); ++r) {
+    const Errors& a = on[r];
+    const Errors& b = off[r];
+    if (a.failed || b.failed) {
+      ++earned.failed;
+      std::printf("  %s: failed\n", o.records[r].c_str());
+      continue;
+    }
+    if (a == b) continue;
+    const int verdict = Verdict(a, b);
+    earned.mended += verdict > 0 ? 1 : 0;
+    earned.harmed += verdict < 0 ? 1 : 0;
+    earned.beats += b.Beats() - a.Beats();
+    earned.runs += b.Runs() - a.Runs();
+    for (size_t h = 0; h < std::size(kEc57Halves); ++h) {
+      const std::vector<std::string_view>& half = kEc57Halves[h].records;
+      if (std::find(half.begin(), half.end(), o.records[r]) != half.end())
+        earned.half_beats[h] += b.Beats() - a.Beats();
+    }
+    std::printf(
+        "  %s: %s %d beats, %d runs; on/off VEB TP %d/%d FN %d/%d FP %d/%d, QRS FN %d/%d FP %d/%d, runs "
+        "missed %d/%d, false VT %d/%d\n",
+        o.records[r].c_str(), verdict > 0 ? "mended" : verdict < 0 ? "harmed" : "changed",
+        std::abs(b.Beats() - a.Beats()), std::abs(b.Runs() - a.Runs()), a.veb_tp, b.veb_tp, a.veb_fn, b.veb_fn,
+        a.veb_fp, b.veb_fp, a.qrs_fn, b.qrs_fn, a.qrs_fp, b.qrs_fp, a.runs_missed, b.runs_missed, a.false_vt,
+        b.false_vt);
+  }
+  std::printf("  %.*s: records mended %d, harmed %d; beats %+d, runs %+d (errors saved with the step on)%s\n",
+              static_cast<int>(name.size()), name.data(), earned.mended, earned.harmed, earned.beats,
+              earned.runs, earned.failed > 0 ? "; records failed!" : "");
+  return earned;
+}
+
+// Per rule step, what it changed against the run with every step on as asked.
+void PrintAblation(const Options& o, const std::vector<Job>& jobs) {
+  std::printf("\nablation (%s): each step off in turn against the run as asked\n", VariantText(o).c_str());
+  const std::vector<Errors> on = ErrorsByRecord(o, jobs, -1);
+  std::vector<std::pair<std::string_view, StepEarnings>> rows;
+  for (size_t step = 0; step < beat_engine::kRuleStepCount; ++step) {
+    if (o.steps_off[step]) continue;
+    const std::string_view name = beat_engine::kRuleStepNames[step];
+    rows.emplace_back(name, PrintStep(o, on, ErrorsByRecord(o, jobs, static_cast<int>(step)), name));
+  }
+  std::printf("\n| step | records mended | records harmed | beats | runs |");
+  for (const Half& half : kEc57Halves) std::printf(" beats %s |", half.name);
+  std::printf("\n|---|---|---|---|---|");
+  for (size_t h = 0; h < std::size(kEc57Halves); ++h) std::printf("---|");
+  std::printf("\n");
+  for (const auto& [name, e] : rows) {
+    std::printf("| %.*s | %d | %d | %+d | %+d |", static_cast<int>(name.size()), name.data(), e.mended, e.harmed,
+                e.beats, e.runs);
+    for (const int beats : e.half_beats) std::printf(" %+d |", beats);
+    std::printf("%s\n", e.failed > 0 ? " failed" : "");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -568,7 +728,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "mit_ec57: %s\nusage: mit_ec57 [--starts A..B | --starts A,B,...] [--jobs N] [--record NAME]... "
-        "[--gain F] [--gauss MV] [--stress DB] [--clean-only] [--day] [folder]\n",
+        "[--gain F] [--gauss MV] [--stress DB] [--clean-only] [--day] [--without STEP[,STEP]...] [--ablate] "
+        "[folder]\n",
         e.what());
     return 2;
   }
@@ -582,24 +743,36 @@ int main(int argc, char** argv) {
           job.start = start;
           job.noisy = noisy;
         }
+  // With --ablate the same runs again per rule step, after the run as asked.
+  const size_t asked = jobs.size();
+  if (o.ablate)
+    for (size_t step = 0; step < beat_engine::kRuleStepCount; ++step)
+      if (!o.steps_off[step])
+        for (size_t at = 0; at < asked; ++at) {
+          Job& job = jobs.emplace_back(jobs[at]);
+          job.step = static_cast<int>(step);
+        }
   RunJobs(o, jobs, base);
   std::error_code ignored;
   fs::remove_all(base, ignored);
 
   int status = 0;
   for (const Job& job : jobs) {
+    if (!job.error.empty()) status = 1;
+    if (job.step >= 0) continue;
     if (o.day) {
       PrintDayJob(o, job);
     } else {
       PrintJob(o, job);
     }
-    if (!job.error.empty()) status = 1;
   }
   std::printf("variant: %s\n", VariantText(o).c_str());
+  const std::vector<Job> as_asked(jobs.begin(), jobs.begin() + static_cast<std::ptrdiff_t>(asked));
   if (o.day) {
-    PrintGrossAndHalves(o, [&](const std::set<std::string>& names) { PrintDayTable(o, jobs, names); });
+    PrintGrossAndHalves(o, [&](const std::set<std::string>& names) { PrintDayTable(o, as_asked, names); });
   } else {
-    PrintGross(o, jobs);
+    PrintGross(o, as_asked);
   }
+  if (o.ablate) PrintAblation(o, jobs);
   return status;
 }

@@ -112,7 +112,7 @@ engine_test::Recording MitDecodedLeads(const engine_test::Recording& leads) {
 }
 
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
-                                     const std::filesystem::path& folder) {
+                                     const std::filesystem::path& folder, const beat_engine::RuleSteps& steps_off) {
   const engine_test::Recording leads =
       copies == 1 ? recording.leads : engine_test::Repeat(recording.leads, copies);
   const std::filesystem::path base = folder / ("MIT" + recording.name);
@@ -132,6 +132,7 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
 
   analysis::HeadlessAnalysisDialogs dialogs;
   BeatEngine engine;
+  engine.SetOptions({steps_off});
   analysis::AnalysisRun::Services services = ProgramAnalysisServices(dialogs);
   services.engine = &engine;
   services.st_analysis = nullptr;
@@ -178,8 +179,9 @@ MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
 }
 
 testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& recording,
-                                                    const std::filesystem::path& folder) {
-  const MitWholeAnalysis analysis = RunMitWholeAnalysis(recording, 1, folder);
+                                                    const std::filesystem::path& folder,
+                                                    const beat_engine::RuleSteps& steps_off) {
+  const MitWholeAnalysis analysis = RunMitWholeAnalysis(recording, 1, folder, steps_off);
   return testsupport::ScoreMitEc57(recording.references, recording.rhythms, analysis.detections,
                                    analysis.ventricular_events,
                                    static_cast<int32_t>(recording.leads.lead[0].size()));
@@ -187,10 +189,11 @@ testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& rec
 
 testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
                                              const std::vector<testsupport::WfdbAnnotation>& annotations,
-                                             int64_t start, bool noisy, const std::filesystem::path& folder) {
+                                             int64_t start, bool noisy, const std::filesystem::path& folder,
+                                             const beat_engine::RuleSteps& steps_off) {
   MitStartRecording recording = MitRecordingAtStart(record, annotations, start);
   if (noisy) recording = WithMitNoise(recording, static_cast<uint32_t>(start + 1), kMitNoiseUnits);
-  return ScoreMitWholeAnalysisEc57(recording, folder);
+  return ScoreMitWholeAnalysisEc57(recording, folder, steps_off);
 }
 
 }  // namespace coretest

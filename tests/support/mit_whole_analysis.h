@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/engine/engine_test_signal.h"
+#include "analysis/engine/rule_steps.h"
 #include "support/mit_ec57.h"
 #include "support/mit_scoring.h"
 #include "support/wfdb_record.h"
@@ -73,9 +74,11 @@ struct MitWholeAnalysis {
 // supraventricular detection, events and pauses, the template classes and the example strips.
 // The ST step is left out: it changes no beat and none of the events counted here. Throws platform::IoError
 // when the recording cannot be written, opened or analysed. The run has a document context of its
-// own: runs in different folders may go on at once on several threads.
+// own: runs in different folders may go on at once on several threads. The engine runs without
+// the rule steps in steps_off.
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
-                                     const std::filesystem::path& folder);
+                                     const std::filesystem::path& folder,
+                                     const beat_engine::RuleSteps& steps_off = {});
 
 // The record from `start` (MitRecordingAtStart) through RunMitWholeAnalysis.
 MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
@@ -84,7 +87,8 @@ MitWholeAnalysis RunMitWholeAnalysis(const testsupport::WfdbRecord& record,
 
 // One copy of the recording through RunMitWholeAnalysis, scored as testsupport::ScoreMitEc57 does.
 testsupport::MitEc57Score ScoreMitWholeAnalysisEc57(const MitStartRecording& recording,
-                                                    const std::filesystem::path& folder);
+                                                    const std::filesystem::path& folder,
+                                                    const beat_engine::RuleSteps& steps_off = {});
 
 // The noise check of the benchmarks: seed start + 1, -2..2 units.
 inline constexpr int kMitNoiseUnits = 2;
@@ -92,6 +96,7 @@ inline constexpr int kMitNoiseUnits = 2;
 // ScoreMitWholeAnalysisEc57: one line of bench/mit_ec57's table. Throws as those do.
 testsupport::MitEc57Score ScoreMitRecordEc57(const testsupport::WfdbRecord& record,
                                              const std::vector<testsupport::WfdbAnnotation>& annotations,
-                                             int64_t start, bool noisy, const std::filesystem::path& folder);
+                                             int64_t start, bool noisy, const std::filesystem::path& folder,
+                                             const beat_engine::RuleSteps& steps_off = {});
 
 }  // namespace coretest

@@ -863,9 +863,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   int16_t result = GroupRules(b, group, marks.plateau);
   // A ventricular beat right after an artefact, on noisy leads, is part of the artefact.
   const bool noisy = b.lead[0].noise > 4 || b.lead[1].noise > 4;
-  if (result == kResultVentricular && in.last_result == kResultArtefact && in.coupling_ms < 393 && noisy)
+  const auto on = [&in](RuleStep step) { return !StepOff(in.steps_off, step); };
+  if (result == kResultVentricular && in.last_result == kResultArtefact && in.coupling_ms < 393 && noisy &&
+      on(RuleStep::kVentricularAfterArtefact))
     result = kResultArtefact;
-  result = SplitIntervalRule(in, b, group, result);
+  if (on(RuleStep::kSplitInterval)) result = SplitIntervalRule(in, b, group, result);
 
   // Mismatches the relearning supervisor counts: one lead fits the learned shape and the other not,
   // or both clean leads only loosely fit a normal beat.
@@ -884,16 +886,17 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
         return CleanAbove(k, kSmallLead) && o.amplitude <= kSmallLead && k.correlation < kCloseShape;
       });
 
-  result = NoisyVentricularRule(b, in, result);
-  result = EarlySmallBeatRule(b, in, group, result);
-  result = TinyVentricularRule(b, result);
-  result = NothingVentricularBesideASmallLeadRule(b, group, result);
-  result = NothingVentricularOnTheTWaveRule(b, in, group, result);
-  result = SteepLongShortRule(b, in, group, result);
-  result = OnTimeSmallBeatRule(b, group, result);
+  if (on(RuleStep::kNoisyVentricular)) result = NoisyVentricularRule(b, in, result);
+  if (on(RuleStep::kEarlySmall)) result = EarlySmallBeatRule(b, in, group, result);
+  if (on(RuleStep::kTinyVentricular)) result = TinyVentricularRule(b, result);
+  if (on(RuleStep::kBesideASmallLead)) result = NothingVentricularBesideASmallLeadRule(b, group, result);
+  if (on(RuleStep::kOnTheTWave)) result = NothingVentricularOnTheTWaveRule(b, in, group, result);
+  if (on(RuleStep::kSteepLongShort)) result = SteepLongShortRule(b, in, group, result);
+  if (on(RuleStep::kOnTimeSmall)) result = OnTimeSmallBeatRule(b, group, result);
   MarkSize(in, b, marks);
   out.rule_result = result;
-  if ((result == kResultVentricular || result == kResultArtefact) && OnTimeNormal(in, b, group))
+  if ((result == kResultVentricular || result == kResultArtefact) && on(RuleStep::kOnTimeNormal) &&
+      OnTimeNormal(in, b, group))
     result = kResultNormal;
   out.adapt_reference = MayAdaptReference(in, b, marks.similar, result);
   marks.doubtful = Doubtful(in, b);
@@ -973,6 +976,7 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
   in.clean_before = h_prev_;
   in.samples_since_adaptation = samples_since_adaptation_;
   in.reanalysis = reanalysis_;
+  in.steps_off = options_.steps_off;
   return in;
 }
 
@@ -1174,8 +1178,10 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
     first_beat_ = false;
   }
   ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
-  if (ContinuesVentricularRun(decision) ||
-      EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_))
+  const auto on = [this](RuleStep step) { return !StepOff(options_.steps_off, step); };
+  if ((on(RuleStep::kContinuesARun) && ContinuesVentricularRun(decision)) ||
+      (on(RuleStep::kEarlyWithATallerLead) &&
+       EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_)))
     decision.result = decision.rule_result = kResultVentricular;
   f_ = decision.features;
   marks_ = decision.marks;
@@ -1183,12 +1189,15 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   h_next_ = decision.clean_after;
   prev_q_ = q_;
   q_ = decision.features.prematurity;
-  tall_in_noise_ = TallBeatCalledArtefact(decision);
-  tall_and_unlike_ = TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
-  written_normal_ = SmallAndUnlikeOutsideARun(decision, last_result_) ||
-                    NearTheShapeSizeAndAxisOutsideARun(decision, last_result_) ||
-                    LikeTheShapeRightAfterAVentricularCall(decision, last_result_) ||
-                    OnTheShapeWithoutAnIntervalAfter(decision, pre_ms_, slow_normal_interval_ms_);
+  tall_in_noise_ = on(RuleStep::kTallInNoise) && TallBeatCalledArtefact(decision);
+  tall_and_unlike_ =
+      on(RuleStep::kTallAndUnlike) && TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
+  written_normal_ =
+      (on(RuleStep::kSmallAndUnlike) && SmallAndUnlikeOutsideARun(decision, last_result_)) ||
+      (on(RuleStep::kNearTheShape) && NearTheShapeSizeAndAxisOutsideARun(decision, last_result_)) ||
+      (on(RuleStep::kLikeTheShapeAfterV) && LikeTheShapeRightAfterAVentricularCall(decision, last_result_)) ||
+      (on(RuleStep::kOnTheShapeWithoutInterval) &&
+       OnTheShapeWithoutAnIntervalAfter(decision, pre_ms_, slow_normal_interval_ms_));
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

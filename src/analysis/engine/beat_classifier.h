@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "analysis/engine/qrs_detector.h"
+#include "analysis/engine/rule_steps.h"
 
 // The classification rules of the built-in engine as one pure function: what the rules read of
 // the beat being classified (B), of its neighbours and of the engine's memory goes in; the class,
@@ -68,6 +69,7 @@ struct ClassifierInput {
   bool clean_before = true;    // the beat before B was clean and similar to the learned shape
   int32_t samples_since_adaptation = 0;
   bool reanalysis = false;  // the pass after learning runs again over the learning beats
+  RuleSteps steps_off;      // the rule steps after the group cascade that are switched off
 };
 
 // The features the rules decide on, per channel where paired.

@@ -446,11 +446,21 @@ bool StepBetweenRegularBeats(const RhythmFacts& f) {
 }
 
 // Tried in this order; the first that holds takes the beat back and ends the rules.
-using TakeBackRule = bool (*)(const RhythmFacts&);
+struct TakeBackRule {
+  RuleStep step;
+  bool (*applies)(const RhythmFacts&);
+};
 constexpr TakeBackRule kTakeBackRules[] = {
-    PlateauBetweenRegularBeats,  DoubtfulBetweenRegularBeats, SmallBetweenRegularBeats, DiminutiveArtefact,
-    ArtefactBetweenRegularBeats, ArtefactCloseAfterNormal,    EctopicOnOneLeadOnly,     PWaveOfTheNextBeat,
-    FlatBeatBetweenRegularBeats, StepBetweenRegularBeats,
+    {RuleStep::kPlateau, PlateauBetweenRegularBeats},
+    {RuleStep::kDoubtful, DoubtfulBetweenRegularBeats},
+    {RuleStep::kSmallBetween, SmallBetweenRegularBeats},
+    {RuleStep::kDiminutive, DiminutiveArtefact},
+    {RuleStep::kArtefactBetween, ArtefactBetweenRegularBeats},
+    {RuleStep::kArtefactAfterNormal, ArtefactCloseAfterNormal},
+    {RuleStep::kOneLeadOnly, EctopicOnOneLeadOnly},
+    {RuleStep::kPWave, PWaveOfTheNextBeat},
+    {RuleStep::kFlatBetween, FlatBeatBetweenRegularBeats},
+    {RuleStep::kStepBetween, StepBetweenRegularBeats},
 };
 
 // A normal beat shortly after an artefact, or very shortly after a ventricular beat at a slow
@@ -1256,14 +1266,15 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
 
-  for (const TakeBackRule applies : kTakeBackRules) {
-    if (applies(facts)) {
+  const auto on = [this](RuleStep step) { return !StepOff(options_.steps_off, step); };
+  for (const TakeBackRule& rule : kTakeBackRules) {
+    if (on(rule.step) && rule.applies(facts)) {
       TakeBackWrittenBeat();
       return;
     }
   }
-  if (BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
-  if (EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
+  if (on(RuleStep::kDoubleDetection) && BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
+  if (on(RuleStep::kQuietAfter) && EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
 }
 
 // On one lead B's window (64 ms before its fiducial to 168 ms after) ends 4/5 of its range or more

@@ -13,6 +13,7 @@
 #include "analysis/engine/engine_math.h"
 #include "analysis/engine/engine_templates.h"
 #include "analysis/engine/qrs_detector.h"
+#include "analysis/engine/rule_steps.h"
 #include "platform/ids.h"
 
 class BeatSampleSource;
@@ -39,6 +40,11 @@ class BeatEngine {
   static constexpr int16_t kResultArtefact = beat_engine::kResultArtefact;
   static constexpr int16_t kTakenBack = beat_engine::kTakenBack;
 
+  // How the engine runs. Kept across BeatEngineInit: set before a run, never during one.
+  struct Options {
+    beat_engine::RuleSteps steps_off;  // the rule steps after the classifier that do not run
+  };
+
   BeatEngine();
   ~BeatEngine();
   BeatEngine(const BeatEngine&) = delete;
@@ -51,6 +57,9 @@ class BeatEngine {
   // recording was read to its end (its last beats written, consolidated and delivered), false when
   // stopped. A read fault of the source propagates (platform::IoError) with nothing delivered.
   bool BeatEngineRun();
+
+  void SetOptions(const Options& options) { options_ = options; }
+  [[nodiscard]] const Options& GetOptions() const { return options_; }
 
   void RequestStop() { stop_.store(true); }
   [[nodiscard]] bool StopRequested() const { return stop_.load(); }
@@ -296,6 +305,8 @@ class BeatEngine {
   [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit, int dominant) const;
   void CountOnTimeCallsNormal(int i, int j);
   void MergeNormalClassesOfSimilarSize();
+
+  Options options_;
 
   // Run control
   BeatSampleSource* source_ = nullptr;

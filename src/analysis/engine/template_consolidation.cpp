@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
@@ -114,16 +115,23 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kVentricular, false);
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
   t.RelabelClassesByMajority(beats_, true);
-  t.RelabelTallAndUnlikeBeats(beats_);
-  t.RelabelOutvotedCallsOfARun(beats_);
-  t.RelabelClassesInsideVentricularRuns(beats_);
-  t.RelabelFiledAsideCallsInsideVentricularRuns(beats_);
-  t.RelabelFastRunsOfUnlikeBeats(beats_);
-  t.RelabelNormalCallsGoingOnARun(beats_);
-  t.RelabelQuickRunsAroundVentricularCalls(beats_);
-  t.RelabelNormalCallsInsideAnEscapeRhythm(beats_);
-  t.RelabelOnTimeCallsDeformedByNoise(beats_);
-  t.RelabelCallsFlatOnOneLeadNoLarger(beats_);
+  // The relabel passes after the votes, each of which can be switched off.
+  using Pass = void (EngineTemplates::*)(EngineBeatList&);
+  using beat_engine::RuleStep;
+  constexpr std::pair<RuleStep, Pass> kRelabelPasses[] = {
+      {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
+      {RuleStep::kOutvotedRunCalls, &EngineTemplates::RelabelOutvotedCallsOfARun},
+      {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
+      {RuleStep::kFiledAsideInsideRuns, &EngineTemplates::RelabelFiledAsideCallsInsideVentricularRuns},
+      {RuleStep::kFastUnlikeRuns, &EngineTemplates::RelabelFastRunsOfUnlikeBeats},
+      {RuleStep::kNormalGoingOnARun, &EngineTemplates::RelabelNormalCallsGoingOnARun},
+      {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
+      {RuleStep::kEscapeRhythm, &EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm},
+      {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},
+      {RuleStep::kFlatNoLarger, &EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger},
+  };
+  for (const auto& [step, pass] : kRelabelPasses)
+    if (!beat_engine::StepOff(options_.steps_off, step)) (t.*pass)(beats_);
   t.CollectArtefactClasses();
   t.ChooseCollectingClass(beats_);
   t.SortClassesBySize(EngineTemplates::kNormal, true);
