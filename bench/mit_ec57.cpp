@@ -33,12 +33,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
-#include <cstdlib>
-#include <iterator>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -682,10 +682,13 @@ StepEarnings PrintStep(const Options& o, const std::vector<Errors>& on, const st
     std::printf(
         "  %s: %s %d beats, %d runs; on/off VEB TP %d/%d FN %d/%d FP %d/%d, QRS FN %d/%d FP %d/%d, runs "
         "missed %d/%d, false VT %d/%d\n",
-        o.records[r].c_str(), verdict > 0 ? "mended" : verdict < 0 ? "harmed" : "changed",
-        std::abs(b.Beats() - a.Beats()), std::abs(b.Runs() - a.Runs()), a.veb_tp, b.veb_tp, a.veb_fn, b.veb_fn,
-        a.veb_fp, b.veb_fp, a.qrs_fn, b.qrs_fn, a.qrs_fp, b.qrs_fp, a.runs_missed, b.runs_missed, a.false_vt,
-        b.false_vt);
+        o.records[r].c_str(),
+        verdict > 0   ? "mended"
+        : verdict < 0 ? "harmed"
+                      : "changed",
+        std::abs(b.Beats() - a.Beats()), std::abs(b.Runs() - a.Runs()), a.veb_tp, b.veb_tp, a.veb_fn,
+        b.veb_fn, a.veb_fp, b.veb_fp, a.qrs_fn, b.qrs_fn, a.qrs_fp, b.qrs_fp, a.runs_missed, b.runs_missed,
+        a.false_vt, b.false_vt);
   }
   std::printf("  %.*s: records mended %d, harmed %d; beats %+d, runs %+d (errors saved with the step on)%s\n",
               static_cast<int>(name.size()), name.data(), earned.mended, earned.harmed, earned.beats,
@@ -709,8 +712,8 @@ void PrintAblation(const Options& o, const std::vector<Job>& jobs) {
   for (size_t h = 0; h < std::size(kEc57Halves); ++h) std::printf("---|");
   std::printf("\n");
   for (const auto& [name, e] : rows) {
-    std::printf("| %.*s | %d | %d | %+d | %+d |", static_cast<int>(name.size()), name.data(), e.mended, e.harmed,
-                e.beats, e.runs);
+    std::printf("| %.*s | %d | %d | %+d | %+d |", static_cast<int>(name.size()), name.data(), e.mended,
+                e.harmed, e.beats, e.runs);
     for (const int beats : e.half_beats) std::printf(" %+d |", beats);
     std::printf("%s\n", e.failed > 0 ? " failed" : "");
   }

@@ -112,7 +112,8 @@ engine_test::Recording MitDecodedLeads(const engine_test::Recording& leads) {
 }
 
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
-                                     const std::filesystem::path& folder, const beat_engine::RuleSteps& steps_off) {
+                                     const std::filesystem::path& folder,
+                                     const beat_engine::RuleSteps& steps_off) {
   const engine_test::Recording leads =
       copies == 1 ? recording.leads : engine_test::Repeat(recording.leads, copies);
   const std::filesystem::path base = folder / ("MIT" + recording.name);

@@ -1,6 +1,8 @@
 // The rule steps after the classifier, switched off by name: a step off leaves the beats it acts
 // on as it found them and every other beat as it was, and every step on is the engine as it runs
 // by default.
+#include "analysis/engine/rule_steps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "analysis/engine/beat_engine.h"
-#include "analysis/engine/rule_steps.h"
 #include "engine_test_signal.h"
 #include "support/ecg_synthesizer.h"
 
