@@ -1172,23 +1172,14 @@ bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int3
 
 }  // namespace
 
-int16_t BeatEngine::BeatEngineClassifyBeat() {
-  if (first_beat_ && !skip_next_output_) {
-    b_[0].correlation = b_[1].correlation = 10000;
-    first_beat_ = false;
-  }
-  ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
+// The engine's look at the classifier's call, with what the classifier's input does not hold: a
+// call turned ventricular, and the marks of what is written otherwise than the call.
+void BeatEngine::ReviewDecision(ClassifierDecision& decision) {
   const auto on = [this](RuleStep step) { return !StepOff(options_.steps_off, step); };
   if ((on(RuleStep::kContinuesARun) && ContinuesVentricularRun(decision)) ||
       (on(RuleStep::kEarlyWithATallerLead) &&
        EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_)))
     decision.result = decision.rule_result = kResultVentricular;
-  f_ = decision.features;
-  marks_ = decision.marks;
-  group_ = decision.group;
-  h_next_ = decision.clean_after;
-  prev_q_ = q_;
-  q_ = decision.features.prematurity;
   tall_in_noise_ = on(RuleStep::kTallInNoise) && TallBeatCalledArtefact(decision);
   tall_and_unlike_ =
       on(RuleStep::kTallAndUnlike) && TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
@@ -1198,6 +1189,21 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
       (on(RuleStep::kLikeTheShapeAfterV) && LikeTheShapeRightAfterAVentricularCall(decision, last_result_)) ||
       (on(RuleStep::kOnTheShapeWithoutInterval) &&
        OnTheShapeWithoutAnIntervalAfter(decision, pre_ms_, slow_normal_interval_ms_));
+}
+
+int16_t BeatEngine::BeatEngineClassifyBeat() {
+  if (first_beat_ && !skip_next_output_) {
+    b_[0].correlation = b_[1].correlation = 10000;
+    first_beat_ = false;
+  }
+  ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
+  ReviewDecision(decision);
+  f_ = decision.features;
+  marks_ = decision.marks;
+  group_ = decision.group;
+  h_next_ = decision.clean_after;
+  prev_q_ = q_;
+  q_ = decision.features.prematurity;
   const int16_t result = decision.result;
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;

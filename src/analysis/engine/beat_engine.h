@@ -241,6 +241,7 @@ class BeatEngine {
 
   // Classification.
   int16_t BeatEngineClassifyBeat();
+  void ReviewDecision(beat_engine::ClassifierDecision& decision);
   [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
   [[nodiscard]] bool ContinuesVentricularRun(const beat_engine::ClassifierDecision& decision) const;
   void AdaptReference(bool adapt);
