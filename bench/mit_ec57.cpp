@@ -35,7 +35,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iterator>
@@ -138,7 +137,10 @@ beat_engine::RuleSteps ParseSteps(const std::string& text) {
     const std::optional<beat_engine::RuleStep> step = beat_engine::RuleStepNamed(name);
     if (!step) {
       std::string known;
-      for (const std::string_view n : beat_engine::kRuleStepNames) known += " " + std::string(n);
+      for (const std::string_view n : beat_engine::kRuleStepNames) {
+        known += ' ';
+        known += n;
+      }
       throw std::invalid_argument("no rule step '" + name + "'; the steps:" + known);
     }
     steps.set(static_cast<size_t>(*step));
@@ -680,15 +682,15 @@ StepEarnings PrintStep(const Options& o, const std::vector<Errors>& on, const st
         earned.half_beats[h] += b.Beats() - a.Beats();
     }
     std::printf(
-        "  %s: %s %d beats, %d runs; on/off VEB TP %d/%d FN %d/%d FP %d/%d, QRS FN %d/%d FP %d/%d, runs "
+        "  %s: %s, beats %+d, runs %+d; on/off VEB TP %d/%d FN %d/%d FP %d/%d, QRS FN %d/%d FP %d/%d, runs "
         "missed %d/%d, false VT %d/%d\n",
         o.records[r].c_str(),
         verdict > 0   ? "mended"
         : verdict < 0 ? "harmed"
                       : "changed",
-        std::abs(b.Beats() - a.Beats()), std::abs(b.Runs() - a.Runs()), a.veb_tp, b.veb_tp, a.veb_fn,
-        b.veb_fn, a.veb_fp, b.veb_fp, a.qrs_fn, b.qrs_fn, a.qrs_fp, b.qrs_fp, a.runs_missed, b.runs_missed,
-        a.false_vt, b.false_vt);
+        b.Beats() - a.Beats(), b.Runs() - a.Runs(), a.veb_tp, b.veb_tp, a.veb_fn, b.veb_fn, a.veb_fp,
+        b.veb_fp, a.qrs_fn, b.qrs_fn, a.qrs_fp, b.qrs_fp, a.runs_missed, b.runs_missed, a.false_vt,
+        b.false_vt);
   }
   std::printf("  %.*s: records mended %d, harmed %d; beats %+d, runs %+d (errors saved with the step on)%s\n",
               static_cast<int>(name.size()), name.data(), earned.mended, earned.harmed, earned.beats,
