@@ -59,7 +59,6 @@ class BeatEngine {
   bool BeatEngineRun();
 
   void SetOptions(const Options& options) { options_ = options; }
-  [[nodiscard]] const Options& GetOptions() const { return options_; }
 
   void RequestStop() { stop_.store(true); }
   [[nodiscard]] bool StopRequested() const { return stop_.load(); }
