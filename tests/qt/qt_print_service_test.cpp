@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -436,6 +437,44 @@ TEST_F(QtPrintServiceTest, AJobTheQueueRefusesEndsFalseNamingThePrinter) {
   cupsSetServer(nullptr);
 }
 
+// Once the print dialog shows: the printer of this name chosen in its list, on_chosen run, and the
+// dialog accepted; a dialog whose list lacks the printer is closed.
+void ChooseWhenTheDialogShows(QTimer& chooser, const QString& printer,
+                              const std::function<void()>& on_chosen) {
+  QObject::connect(&chooser, &QTimer::timeout, [&chooser, printer, on_chosen] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    chooser.stop();
+    auto* printers = dialog->findChild<QComboBox*>("printers");
+    if (printers != nullptr && printers->findText(printer) >= 0) {
+      printers->setCurrentIndex(printers->findText(printer));
+      on_chosen();
+      dialog->accept();
+    }
+    if (dialog->isVisible()) dialog->reject();
+  });
+}
+
+// Once the preview shows its pages: its print button pressed with the chooser started for the print
+// dialog that opens, after told what the preview holds once the print returned, and the preview
+// closed.
+void PrintFromPreviewOnceShown(QTimer& presser, QTimer& chooser, const int& drawn, int& ticks,
+                               const std::function<void(QPrintPreviewDialog&)>& after) {
+  QObject::connect(&presser, &QTimer::timeout, [&presser, &chooser, &drawn, &ticks, after] {
+    QPrintPreviewDialog* preview = PreviewWithPages(drawn, ticks);
+    if (preview == nullptr) return;
+    presser.stop();
+    auto* bar = preview->findChild<QToolBar*>();
+    if (bar != nullptr) {
+      chooser.start(0);
+      // The print button, the bar's last.
+      bar->actions().back()->trigger();
+      after(*preview);
+    }
+    preview->reject();
+  });
+}
+
 // The service's print dialog with the printer of this name chosen in it and Print pressed.
 bool ChooseInPrintDialog(qthost::QtPrintService& service, const QString& printer) {
   bool chosen = false;
@@ -777,33 +816,13 @@ TEST_F(QtPrintServiceTest, PrintOnAPrinterRemovedMeanwhileSaysSoAndKeepsThePrevi
   bool chosen = false;
   bool preview_stayed = false;
   QTimer chooser;
-  QObject::connect(&chooser, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    chooser.stop();
-    auto* printers = dialog->findChild<QComboBox*>("printers");
-    if (printers != nullptr && printers->findText("zkgone") >= 0) {
-      printers->setCurrentIndex(printers->findText("zkgone"));
-      EXPECT_TRUE(cups->Run("lpadmin", {"-x", "zkgone"}));
-      chosen = true;
-      dialog->accept();
-    }
-    if (dialog->isVisible()) dialog->reject();
+  ChooseWhenTheDialogShows(chooser, "zkgone", [&] {
+    EXPECT_TRUE(cups->Run("lpadmin", {"-x", "zkgone"}));
+    chosen = true;
   });
   QTimer presser;
-  QObject::connect(&presser, &QTimer::timeout, [&] {
-    QPrintPreviewDialog* preview = PreviewWithPages(drawn, ticks);
-    if (preview == nullptr) return;
-    presser.stop();
-    auto* bar = preview->findChild<QToolBar*>();
-    if (bar != nullptr) {
-      chooser.start(0);
-      // The print button, the bar's last.
-      bar->actions().back()->trigger();
-      preview_stayed = preview->isVisible();
-    }
-    preview->reject();
-  });
+  PrintFromPreviewOnceShown(presser, chooser, drawn, ticks,
+                            [&](QPrintPreviewDialog& preview) { preview_stayed = preview.isVisible(); });
   presser.start(0);
   service.Preview("Preview", [&](win::PrintJob& job) {
     DrawPages(job, 1);
@@ -842,32 +861,12 @@ TEST_F(QtPrintServiceTest, APreviewThatStaysAfterARefusedPrintShowsWhatTheNextTr
   int shown_after = -1;
   bool stayed = false;
   QTimer chooser;
-  QObject::connect(&chooser, &QTimer::timeout, [&] {
-    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr) return;
-    chooser.stop();
-    auto* printers = dialog->findChild<QComboBox*>("printers");
-    if (printers != nullptr && printers->findText("zkletter") >= 0) {
-      printers->setCurrentIndex(printers->findText("zkletter"));
-      dialog->accept();
-    }
-    if (dialog->isVisible()) dialog->reject();
-  });
+  ChooseWhenTheDialogShows(chooser, "zkletter", [] {});
   QTimer presser;
-  QObject::connect(&presser, &QTimer::timeout, [&] {
-    QPrintPreviewDialog* preview = PreviewWithPages(drawn, ticks);
-    if (preview == nullptr) return;
-    presser.stop();
-    auto* bar = preview->findChild<QToolBar*>();
-    auto* pages = preview->findChild<QPrintPreviewWidget*>();
-    if (bar != nullptr && pages != nullptr) {
-      chooser.start(0);
-      // The print button, the bar's last.
-      bar->actions().back()->trigger();
-      stayed = preview->isVisible();
+  PrintFromPreviewOnceShown(presser, chooser, drawn, ticks, [&](QPrintPreviewDialog& preview) {
+    stayed = preview.isVisible();
+    if (auto* pages = preview.findChild<QPrintPreviewWidget*>(); pages != nullptr)
       shown_after = pages->pageCount();
-    }
-    preview->reject();
   });
   presser.start(0);
   constexpr int kContentMm = 2000;
