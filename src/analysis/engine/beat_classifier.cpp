@@ -27,14 +27,111 @@ consteval int32_t Uv(int32_t microvolts) { return UvToUnits(microvolts); }
 // A change of the correlation coefficient, in hundredths (the unit of the shape-change features).
 constexpr double Points(int hundredths) { return hundredths; }
 
-// Thresholds several rules share (kSimilarShape and kSimilarRootSum with the measurement).
+// The levels the rules decide at, by scale. The rules are cut points between the ventricular and
+// the normal beats of annotated recordings; a level named once is the same cut wherever it is used.
+
+// Correlation with the learned normal shape (kSimilarShape, r 0.9, with the measurement).
+constexpr int32_t kFarUnlikeShape = Corr(50);         // under: a lead nothing like the shape
+constexpr int32_t kFaintlyLikeShape = Corr(67);       // under on both small leads: no aberrated beat
+constexpr int32_t kLooselyLikeShape = Corr(70);       // under: unlike; at or above: loosely like
+constexpr int32_t kKeptShapeLoosely = Corr(78);       // an on-time lead that still fits as before
+constexpr int32_t kNoisyUnlikeShape = Corr(80);       // under, beside noise: the noise's shape
+constexpr int32_t kClearlyDifferentShape = Corr(82);  // at or below on both leads: group 1
+constexpr int32_t kNearShape = Corr(85);              // at or above on both: only slightly aberrated
+constexpr int32_t kCleanUnlikeShape = Corr(86);       // under on a clean tall lead: unlike the shape
 constexpr int32_t kCleanSimilarShape = Corr(88);      // the neighbour test's looser kSimilarShape
 constexpr int32_t kCloseShape = Corr(91);             // a shape too close to call a mismatch
-constexpr int32_t kClearlyDifferentShape = Corr(82);  // at or below on both leads: group 1
-constexpr int32_t kSmallLead = Uv(600);               // at or below, a lead's shape says little
-constexpr int32_t kHugeBeat = Uv(8500);               // above on a lead: no QRS is that tall
-constexpr int32_t kCleanNoise = 6;                    // the most slope reversals a clean lead shows
-constexpr int32_t kTooNoisyTogether = 14;             // both leads' reversals together: too noisy to class
+constexpr int32_t kAdaptOnOneLeadShape = Corr(92);    // the one lead the shape may follow alone
+constexpr int32_t kOnTimeShapeInNoise = Corr(93);     // on time beside noise: the normal shape
+constexpr int32_t kOnTimeCloseShape = Corr(94);       // on time and this close: the normal shape
+constexpr int32_t kNearlyTheShape = Corr(95);         // under: the lead departs from the shape
+constexpr int32_t kAlmostTheShape = Corr(96);         // under: not quite the shape
+constexpr int32_t kVeryCloseShape = Corr(97);         // at or above: as close as normal beats come
+constexpr int32_t kClosestShape = Corr(98);           // no ventricular beat fits the shape so closely
+
+// Prematurity: twice the interval before B over the two around it; 1 is on time, less is early.
+constexpr double kPrematurityFarEarly = 0.6;
+constexpr double kPrematurityTallLeadVeryEarly = 0.65;  // a clean tall lead needs no more
+constexpr double kPrematurityVeryEarly = 0.7;
+constexpr double kPrematurityTallLeadEarly = 0.75;
+constexpr double kPrematurityEarly = 0.8;
+constexpr double kPrematurityFairLeadsEarly = 0.83;  // both leads clean and of fair size
+constexpr double kPrematurityFairlyEarly = 0.85;
+constexpr double kPrematuritySlightlyEarly = 0.9;
+constexpr double kPrematurityOnTimeNormal = 0.91;  // from here a beat on the shape came on time
+constexpr double kPrematurityJustEarly = 0.95;
+constexpr double kPrematurityOnTime = 1.0;
+constexpr double kPrematurityBarelyLate = 1.02;
+constexpr double kPrematurityLate = 1.1;
+constexpr double kPrematurityOnTimeLatest = 1.2;  // later, a pause rather than a normal interval
+constexpr double kPrematurityStillLate = 1.3;
+
+// Change of the fit to the learned shape against the last normal beat's, in hundredths of r: a
+// ventricular beat fits worse than the normal beat before it, by noise or breath little.
+constexpr double kFitHeld = Points(2);  // within: the lead fits as the last normal beat did
+constexpr double kFitSlipped = Points(3);
+constexpr double kFitEased = Points(4);
+constexpr double kFitWorse = Points(5);
+constexpr double kFitLoosened = Points(7);
+constexpr double kFitWorseOnTheLead = Points(9);
+constexpr double kFitClearlyWorse = Points(10);
+constexpr double kFitNoBetterBeside = Points(11);
+constexpr double kFitMuchWorse = Points(15);
+constexpr double kFitFarWorse = Points(20);
+constexpr double kFitVeryFarWorse = Points(30);
+constexpr double kFitWorseTogether = Points(35);  // both leads' changes added
+constexpr double kFitLost = Points(40);
+constexpr double kFitLostOnTheLead = Points(45);
+constexpr double kFitGone = Points(50);
+
+// A lead's size (peak to peak; kSmallLead and kTellingMean with the engine).
+constexpr int32_t kTinyLead = Uv(200);           // a lead this small beside a tall learned beat shows no QRS
+constexpr int32_t kFaintLead = Uv(300);          // under it the shape change of a lead says nothing
+constexpr int32_t kSlightLead = Uv(400);         // the same, against a learned beat of fair size
+constexpr int32_t kSizedLead = Uv(500);          // on both leads, with kSizedPair: no small beat
+constexpr int32_t kFairLead = Uv(800);           // a lead whose shape and size both tell
+constexpr int32_t kTallLead = Uv(1000);          // a lead tall enough that its shape alone tells
+constexpr int32_t kSizedPair = Uv(1200);         // both leads together: a beat, not a P or T wave
+constexpr int32_t kLargeLearnedBeat = Uv(3500);  // its size varies more from beat to beat
+constexpr int32_t kHugeBeat = Uv(8500);          // above on a lead: no QRS is that tall
+
+// How far a lead's size lies from the learned mean or the last normal beat's; breath and posture
+// move a normal beat's size by a few tenths of a mV, a ventricular beat's by more.
+constexpr int32_t kSizeKept = Uv(200);
+constexpr int32_t kSizeDrifted = Uv(300);  // both leads added
+constexpr int32_t kSizeWavered = Uv(400);
+constexpr int32_t kResized = Uv(500);
+constexpr int32_t kResizedPair = Uv(600);  // both leads added
+constexpr int32_t kNearOnTime = Uv(600);   // an on-time lead near its size
+constexpr int32_t kNearOnTimeLoosely = Uv(750);
+constexpr int32_t kNearOnTimeLarge = Uv(1250);  // the same, on a lead of a large learned beat
+constexpr int32_t kSteadyExtremes = Uv(800);    // the extremes against the beat before
+constexpr int32_t kResizedFairly = Uv(900);
+constexpr int32_t kResizedClearly = Uv(1000);
+constexpr int32_t kResizedWell = Uv(1250);
+constexpr int32_t kResizedMuch = Uv(1500);
+constexpr int32_t kResizedVeryMuch = Uv(1750);
+constexpr int32_t kResizedFar = Uv(2000);
+constexpr int32_t kResizedPairFar = Uv(2500);  // both leads added
+
+// Noise: slope reversals around B on a lead (kCleanNoise: the most a clean lead shows).
+constexpr int32_t kStillNoise = 2;
+constexpr int32_t kQuietNoise = 3;
+constexpr int32_t kCalmNoise = 4;
+constexpr int32_t kRestlessNoise = 5;
+constexpr int32_t kCleanNoise = 6;
+constexpr int32_t kCleanEnoughNoise = 7;  // enough for the interval rule, whose timing tells most
+constexpr int32_t kLoudNoise = 11;
+constexpr int32_t kTooNoisyTogether = 14;  // both leads' reversals together: too noisy to class
+
+// Sizes against the learned mean, in percent.
+constexpr int64_t kTwiceTheSizePercent = 180;    // a narrow PVC that follows the normal shape
+constexpr int64_t kHalfAgainPercent = 150;       // restless and no larger than this: noise
+constexpr int64_t kSmallerPercent = 70;          // under: clearly smaller
+constexpr int64_t kAberrantSmallerPercent = 75;  // under on both: aberrated or deformed
+constexpr int64_t kTinyPercent = 40;             // under: no QRS at all
+constexpr int64_t kFlatPercent = 25;             // under: a lead nearly flat
+
 // An artefact rule for a level shift holds only this soon after the learned shape last followed
 // a beat (samples, about 5 s).
 constexpr int32_t kRecentAdaptation = MsToSamples(4992);
@@ -84,6 +181,10 @@ bool NoiseAtMost(const Beat& b, int32_t score) {
 bool NoMarks(const Beat& b) { return !b.lead[0].marked && !b.lead[1].marked; }
 bool Neighbours(const Beat& b) { return b.clean_before && b.clean_after; }
 double ChangeSum(const Beat& b) { return b.lead[0].shape_change + b.lead[1].shape_change; }
+// Under percent of the learned mean amplitude.
+bool SmallerThan(const Lead& l, int64_t percent) {
+  return l.mean_amplitude > 0 && 100 * int64_t{l.amplitude} < percent * l.mean_amplitude;
+}
 
 // A rule over a lead k and the other lead o, tried with the leads both ways round.
 template <typename Rule>
@@ -93,7 +194,8 @@ bool EitherLead(const Beat& b, Rule rule) {
 
 // Both leads noisy, one clearly: noise that a QRS detector mistakes for a beat.
 bool NoisyPair(const Beat& b) {
-  return EitherLead(b, [](const Lead& k, const Lead& o) { return k.noise >= 6 && o.noise >= 5; });
+  return EitherLead(
+      b, [](const Lead& k, const Lead& o) { return k.noise > kRestlessNoise && o.noise > kCalmNoise; });
 }
 
 // A level shift of one lead while the other does not follow the learned shape.
@@ -111,73 +213,79 @@ using Rule = bool (*)(const Beat&);
 constexpr Rule kSimilarButVentricular[] = {
     // Very early and resized on a lead, between clean neighbours.
     [](const Beat& b) {
-      return b.prematurity < 0.7 && Neighbours(b) && BothBelow(b, Corr(97)) &&
+      return b.prematurity < kPrematurityVeryEarly && Neighbours(b) && BothBelow(b, kVeryCloseShape) &&
              EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.mean_deviation > Uv(1000) || k.normal_deviation > Uv(1500);
+               return k.mean_deviation > kResizedClearly || k.normal_deviation > kResizedMuch;
              });
     },
     // Early and much larger or smaller than the learned mean on both leads together.
     [](const Beat& b) {
-      return b.prematurity < 0.8 && b.lead[0].mean_deviation + b.lead[1].mean_deviation > Uv(2500) &&
-             Neighbours(b) && BothBelow(b, Corr(97));
+      return b.prematurity < kPrematurityEarly &&
+             b.lead[0].mean_deviation + b.lead[1].mean_deviation > kResizedPairFar && Neighbours(b) &&
+             BothBelow(b, kVeryCloseShape);
     },
     // Very early, fitting the learned shape worse than the last normal beat, and resized.
     [](const Beat& b) {
-      return b.prematurity < 0.6 && ChangeSum(b) < -Points(5) &&
-             b.lead[0].mean_deviation + b.lead[1].mean_deviation > Uv(600) &&
-             b.lead[0].normal_deviation + b.lead[1].normal_deviation > Uv(600) && Neighbours(b) &&
-             BothBelow(b, Corr(95));
+      return b.prematurity < kPrematurityFarEarly && ChangeSum(b) < -kFitWorse &&
+             b.lead[0].mean_deviation + b.lead[1].mean_deviation > kResizedPair &&
+             b.lead[0].normal_deviation + b.lead[1].normal_deviation > kResizedPair && Neighbours(b) &&
+             BothBelow(b, kNearlyTheShape);
     },
     // Early, clean and far from the last normal amplitude on a lead that did not fit better.
     [](const Beat& b) {
-      return b.prematurity < 0.9 && NoiseAtMost(b, 2) && EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.normal_deviation > Uv(2000) && k.shape_change < Points(10);
+      return b.prematurity < kPrematuritySlightlyEarly && NoiseAtMost(b, kStillNoise) &&
+             EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.normal_deviation > kResizedFar && k.shape_change < kFitClearlyWorse;
              });
     },
     [](const Beat& b) {
-      return b.prematurity < 0.8 && NoiseAtMost(b, 2) && EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.normal_deviation > Uv(1500) && k.shape_change < Points(2);
+      return b.prematurity < kPrematurityEarly && NoiseAtMost(b, kStillNoise) &&
+             EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.normal_deviation > kResizedMuch && k.shape_change < kFitHeld;
              });
     },
     // Early and clean, resized against the last normal beat, fitting worse on both leads.
     [](const Beat& b) {
-      return b.prematurity < 0.9 && NoiseAtMost(b, 2) &&
-             b.lead[0].normal_deviation + b.lead[1].normal_deviation > Uv(1500) &&
+      return b.prematurity < kPrematuritySlightlyEarly && NoiseAtMost(b, kStillNoise) &&
+             b.lead[0].normal_deviation + b.lead[1].normal_deviation > kResizedMuch &&
              EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change < -Points(9) && o.shape_change < -Points(4);
+               return k.shape_change < -kFitWorseOnTheLead && o.shape_change < -kFitEased;
              });
     },
     // Very early with a clean tall lead that fits clearly worse, the other not quite matching.
     [](const Beat& b) {
-      return b.prematurity < 0.65 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(15) &&
-                      o.correlation < Corr(98);
+      return b.prematurity < kPrematurityTallLeadVeryEarly && Neighbours(b) &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kTallLead) && Clean(o) && k.shape_change < -kFitMuchWorse &&
+                      o.correlation < kClosestShape;
              });
     },
     // Before its time and resized on a lead that fits no better while the other fits worse.
     [](const Beat& b) {
-      if (!(b.prematurity < 1.0 && Neighbours(b))) return false;
+      if (!(b.prematurity < kPrematurityOnTime && Neighbours(b))) return false;
       auto resized = [&](int32_t normal_by, double other_drop) {
         return EitherLead(b, [&](const Lead& k, const Lead& o) {
-          return k.mean_deviation > Uv(1250) && k.normal_deviation > normal_by && k.shape_change <= 0 &&
+          return k.mean_deviation > kResizedWell && k.normal_deviation > normal_by && k.shape_change <= 0 &&
                  o.shape_change < other_drop;
         });
       };
-      return resized(Uv(1250), -Points(5)) || resized(Uv(1250), -Points(3)) || resized(Uv(1750), -Points(2));
+      return resized(kResizedWell, -kFitWorse) || resized(kResizedWell, -kFitSlipped) ||
+             resized(kResizedVeryMuch, -kFitHeld);
     },
     // Early, nearly clean, far from the last normal amplitude and fitting worse on that lead.
     [](const Beat& b) {
-      return b.prematurity < 0.9 && NoiseAtMost(b, 3) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change <= -Points(3) && k.normal_deviation > Uv(2000) &&
-                      o.shape_change <= Points(4);
+      return b.prematurity < kPrematuritySlightlyEarly && NoiseAtMost(b, kQuietNoise) &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change <= -kFitSlipped && k.normal_deviation > kResizedFar &&
+                      o.shape_change <= kFitEased;
              });
     },
     // Early and nearly twice the learned mean on a lead of 0.5 mV or more: a narrow PVC that follows
     // the normal shape still shows by its size where the lead is too small for the absolute limits.
     [](const Beat& b) {
-      return b.prematurity < 0.95 && EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.mean_amplitude >= Uv(500) &&
-                      10 * int64_t{k.amplitude} >= 18 * int64_t{k.mean_amplitude};
+      return b.prematurity < kPrematurityJustEarly && EitherLead(b, [](const Lead& k, const Lead&) {
+               return k.mean_amplitude >= kTellingMean &&
+                      100 * int64_t{k.amplitude} >= kTwiceTheSizePercent * int64_t{k.mean_amplitude};
              });
     },
 };
@@ -199,9 +307,9 @@ int16_t ClearlyDifferentRules(const Beat& b, const std::array<bool, 2>& plateau)
 // noisy other lead.
 bool NormalOnOneLead(const Beat& b) {
   if (EitherLead(b, [](const Lead& k, const Lead& o) {
-        return Clean(k) && k.correlation >= kSimilarShape && k.mean_deviation < Uv(500) &&
-               k.normal_deviation < Uv(500) && o.mean_deviation < Uv(1000) && o.normal_deviation < Uv(1000) &&
-               k.amplitude <= kSmallLead;
+        return Clean(k) && k.correlation >= kSimilarShape && k.mean_deviation < kResized &&
+               k.normal_deviation < kResized && o.mean_deviation < kResizedClearly &&
+               o.normal_deviation < kResizedClearly && k.amplitude <= kSmallLead;
       }))
     return true;
   const bool unclean = !Clean(b.lead[0]) || !Clean(b.lead[1]);
@@ -235,66 +343,70 @@ constexpr Rule kVentricularRules[] = {
     // A clean beat fitting clearly worse on a lead, with that lead's amplitude far from normal.
     [](const Beat& b) {
       return BothCleanAbove(b, kSmallLead) && EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.shape_change <= -Points(10) && AmplitudeAway(k, Uv(1500));
+               return k.shape_change <= -kFitClearlyWorse && AmplitudeAway(k, kResizedMuch);
              });
     },
     // Very early and resized, fitting worse overall.
     [](const Beat& b) {
       const Lead& l0 = b.lead[0];
       const Lead& l1 = b.lead[1];
-      return NoiseAtMost(b, 3) && ChangeSum(b) < -Points(3) && b.prematurity < 0.7 &&
-             (AmplitudeAway(l0, Uv(2000)) || AmplitudeAway(l1, Uv(2000)) ||
-              (AmplitudeAway(l1, Uv(1000)) && AmplitudeAway(l0, Uv(1500))) ||
-              (AmplitudeAway(l0, Uv(1000)) && AmplitudeAway(l1, Uv(1500))));
+      return NoiseAtMost(b, kQuietNoise) && ChangeSum(b) < -kFitSlipped &&
+             b.prematurity < kPrematurityVeryEarly &&
+             (AmplitudeAway(l0, kResizedFar) || AmplitudeAway(l1, kResizedFar) ||
+              (AmplitudeAway(l1, kResizedClearly) && AmplitudeAway(l0, kResizedMuch)) ||
+              (AmplitudeAway(l0, kResizedClearly) && AmplitudeAway(l1, kResizedMuch)));
     },
     // Very early between clean neighbours, fitting clearly worse and resized on a lead.
     [](const Beat& b) {
-      return NoiseAtMost(b, 4) && b.prematurity < 0.7 && Neighbours(b) &&
+      return NoiseAtMost(b, kCalmNoise) && b.prematurity < kPrematurityVeryEarly && Neighbours(b) &&
              EitherLead(b, [](const Lead& k, const Lead&) {
-               return k.shape_change <= -Points(15) && AmplitudeAway(k, Uv(500));
+               return k.shape_change <= -kFitMuchWorse && AmplitudeAway(k, kResized);
              });
     },
     // Quiet leads, early, fitting worse overall or on one lead, resized on a lead.
     [](const Beat& b) {
-      if (!(b.lead[0].noise < 3 && b.lead[1].noise < 3)) return false;
-      const bool resized = AmplitudeAway(b.lead[0], Uv(500)) || AmplitudeAway(b.lead[1], Uv(500));
-      if (ChangeSum(b) < -Points(15) && b.prematurity < 0.8 && Neighbours(b) && resized) return true;
-      const bool one_worse = b.lead[0].shape_change < -Points(15) || b.lead[1].shape_change < -Points(15);
-      return one_worse && b.prematurity < 0.85 && Neighbours(b) && resized;
+      if (!NoiseAtMost(b, kStillNoise)) return false;
+      const bool resized = AmplitudeAway(b.lead[0], kResized) || AmplitudeAway(b.lead[1], kResized);
+      if (ChangeSum(b) < -kFitMuchWorse && b.prematurity < kPrematurityEarly && Neighbours(b) && resized)
+        return true;
+      const bool one_worse =
+          b.lead[0].shape_change < -kFitMuchWorse || b.lead[1].shape_change < -kFitMuchWorse;
+      return one_worse && b.prematurity < kPrematurityFairlyEarly && Neighbours(b) && resized;
     },
     // Quiet, unmarked, both leads of fair size, fitting worse on both, off the normal amplitude.
     [](const Beat& b) {
       const Lead& l0 = b.lead[0];
       const Lead& l1 = b.lead[1];
-      return NoiseAtMost(b, 3) && NoMarks(b) && l0.amplitude > Uv(800) && l1.amplitude > Uv(800) &&
+      return NoiseAtMost(b, kQuietNoise) && NoMarks(b) && l0.amplitude > kFairLead &&
+             l1.amplitude > kFairLead &&
              EitherLead(b,
                         [](const Lead& k, const Lead& o) {
-                          return k.shape_change <= -Points(10) && o.shape_change <= -Points(5);
+                          return k.shape_change <= -kFitClearlyWorse && o.shape_change <= -kFitWorse;
                         }) &&
-             l0.normal_deviation + l1.normal_deviation >= Uv(300) && Neighbours(b);
+             l0.normal_deviation + l1.normal_deviation >= kSizeDrifted && Neighbours(b);
     },
     // Between clean neighbours: a clean resized lead while the other fits worse, early.
     [](const Beat& b) {
       return Neighbours(b) && EitherLead(b, [&b](const Lead& k, const Lead& o) {
-               return CleanAbove(k, kSmallLead) && o.shape_change < -Points(5) && b.prematurity < 0.9 &&
-                      AmplitudeAway(k, Uv(500));
+               return CleanAbove(k, kSmallLead) && o.shape_change < -kFitWorse &&
+                      b.prematurity < kPrematuritySlightlyEarly && AmplitudeAway(k, kResized);
              });
     },
     // Clean leads: smaller than the last normal beat and fitting much worse on a lead.
     [](const Beat& b) {
       if (!(Clean(b.lead[0]) && Clean(b.lead[1]))) return false;
       if (EitherLead(b, [](const Lead& k, const Lead& o) {
-            return k.normal_excess > Uv(200) && k.shape_change < -Points(20) && o.shape_change < -Points(5) &&
-                   k.amplitude > Uv(800) &&
+            return k.normal_excess > kSizeKept && k.shape_change < -kFitFarWorse &&
+                   o.shape_change < -kFitWorse && k.amplitude > kFairLead &&
                    (o.correlation < kCloseShape ||
-                    (o.normal_deviation > Uv(400) && o.mean_deviation > Uv(400)));
+                    (o.normal_deviation > kSizeWavered && o.mean_deviation > kSizeWavered));
           }))
         return true;
       return EitherLead(b, [](const Lead& k, const Lead& o) {
-        return k.normal_excess > Uv(200) && k.shape_change < -Points(45) && o.shape_change < -Points(5) &&
-               k.amplitude > Uv(300) &&
+        return k.normal_excess > kSizeKept && k.shape_change < -kFitLostOnTheLead &&
+               o.shape_change < -kFitWorse && k.amplitude > kFaintLead &&
                !(o.correlation >= kCloseShape &&
-                 (o.normal_deviation <= Uv(400) || o.mean_deviation <= Uv(400)));
+                 (o.normal_deviation <= kSizeWavered || o.mean_deviation <= kSizeWavered));
       });
     },
     // Clean, unmarked: fitting worse and far from the learned mean, or after a change of the normal
@@ -302,49 +414,53 @@ constexpr Rule kVentricularRules[] = {
     [](const Beat& b) {
       if (!(b.lead[0].noise <= kCleanNoise && NoMarks(b) && b.lead[1].noise <= kCleanNoise)) return false;
       if (EitherLead(b, [](const Lead& k, const Lead& o) {
-            return k.shape_change < -Points(15) && o.correlation < Corr(95) && k.mean_deviation > Uv(1000) &&
-                   (k.normal_deviation > Uv(1000) || k.normal_change > Uv(1000));
+            return k.shape_change < -kFitMuchWorse && o.correlation < kNearlyTheShape &&
+                   k.mean_deviation > kResizedClearly &&
+                   (k.normal_deviation > kResizedClearly || k.normal_change > kResizedClearly);
           }))
         return true;
       return EitherLead(b, [](const Lead& k, const Lead& o) {
-        return k.shape_change < -Points(10) && o.correlation < Corr(97) && k.mean_deviation > Uv(1000) &&
-               (k.normal_deviation > Uv(1500) || k.normal_change > Uv(1500));
+        return k.shape_change < -kFitClearlyWorse && o.correlation < kVeryCloseShape &&
+               k.mean_deviation > kResizedClearly &&
+               (k.normal_deviation > kResizedMuch || k.normal_change > kResizedMuch);
       });
     },
     // Early between clean neighbours: a clean tall lead fitting worse, the other not a close match.
     [](const Beat& b) {
-      return b.prematurity < 0.75 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(10) &&
-                      o.correlation < Corr(96);
+      return b.prematurity < kPrematurityTallLeadEarly && Neighbours(b) &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kTallLead) && Clean(o) && k.shape_change < -kFitClearlyWorse &&
+                      o.correlation < kAlmostTheShape;
              });
     },
     [](const Beat& b) {
-      return b.prematurity < 0.65 && Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return CleanAbove(k, Uv(1000)) && Clean(o) && k.shape_change < -Points(15) &&
-                      o.correlation < Corr(98);
+      return b.prematurity < kPrematurityTallLeadVeryEarly && Neighbours(b) &&
+             EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kTallLead) && Clean(o) && k.shape_change < -kFitMuchWorse &&
+                      o.correlation < kClosestShape;
              });
     },
     // Early: a clean lead unlike the shape and fitting worse than the last normal beat, the other
     // small and fitting worse. Where the normal beats themselves fit the learned shape loosely on
-    // a lead, "unlike" alone called them ventricular (208 after its couplets).
+    // a lead, "unlike" alone called them ventricular after couplets.
     [](const Beat& b) {
-      return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return CleanAbove(k, Uv(800)) && o.noise <= kCleanNoise && o.amplitude < Uv(800) &&
-                      !o.marked && k.correlation < Corr(86) && k.shape_change < -Points(3) &&
-                      o.shape_change < -Points(5);
+      return b.prematurity < kPrematurityFairlyEarly && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return CleanAbove(k, kFairLead) && o.noise <= kCleanNoise && o.amplitude < kFairLead &&
+                      !o.marked && k.correlation < kCleanUnlikeShape && k.shape_change < -kFitSlipped &&
+                      o.shape_change < -kFitWorse;
              });
     },
     // Both leads clean and of fair size, fitting worse on both.
     [](const Beat& b) {
-      return BothCleanAbove(b, Uv(800)) && b.prematurity < 0.83 &&
+      return BothCleanAbove(b, kFairLead) && b.prematurity < kPrematurityFairLeadsEarly &&
              EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change < -Points(5) && o.shape_change < -Points(15);
+               return k.shape_change < -kFitWorse && o.shape_change < -kFitMuchWorse;
              });
     },
     [](const Beat& b) {
-      return BothCleanAbove(b, Uv(1000)) && b.prematurity < 1.02 &&
+      return BothCleanAbove(b, kTallLead) && b.prematurity < kPrematurityBarelyLate &&
              EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change < -Points(5) && o.shape_change < -Points(30);
+               return k.shape_change < -kFitWorse && o.shape_change < -kFitVeryFarWorse;
              });
     },
     // Both clean: much worse on one lead while the other does not fit better, even a little late.
@@ -352,99 +468,101 @@ constexpr Rule kVentricularRules[] = {
       if (!BothCleanAbove(b, kSmallLead)) return false;
       auto worse = [&](double by) {
         return EitherLead(b, [by](const Lead& k, const Lead& o) {
-          return k.shape_change <= Points(3) && o.shape_change < -by;
+          return k.shape_change <= kFitSlipped && o.shape_change < -by;
         });
       };
-      return (b.prematurity < 0.95 && worse(Points(30))) || (b.prematurity < 1.3 && worse(Points(50)));
+      return (b.prematurity < kPrematurityJustEarly && worse(kFitVeryFarWorse)) ||
+             (b.prematurity < kPrematurityStillLate && worse(kFitGone));
     },
     // Quiet and unmarked, early, fitting worse and far from the last normal amplitude on a lead.
     [](const Beat& b) {
-      if (!(NoMarks(b) && b.lead[0].noise < 4 && b.lead[1].noise <= 3)) return false;
-      if (b.prematurity < 0.9 && EitherLead(b, [](const Lead& k, const Lead& o) {
-            return k.shape_change <= -Points(3) && k.normal_deviation > Uv(1250) &&
-                   o.shape_change <= Points(7);
+      if (!(NoMarks(b) && b.lead[0].noise <= kQuietNoise && b.lead[1].noise <= kQuietNoise)) return false;
+      if (b.prematurity < kPrematuritySlightlyEarly && EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change <= -kFitSlipped && k.normal_deviation > kResizedWell &&
+                   o.shape_change <= kFitLoosened;
           }))
         return true;
-      return b.prematurity < 0.85 && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change <= Points(5) && k.normal_deviation > Uv(1500) &&
-                      o.shape_change <= Points(11);
+      return b.prematurity < kPrematurityFairlyEarly && EitherLead(b, [](const Lead& k, const Lead& o) {
+               return k.shape_change <= kFitWorse && k.normal_deviation > kResizedMuch &&
+                      o.shape_change <= kFitNoBetterBeside;
              });
     },
     // Both clean and tall: much worse on one lead with the other no better.
     [](const Beat& b) {
-      if (!BothCleanAbove(b, Uv(1000))) return false;
-      if (b.prematurity < 0.9 && EitherLead(b, [](const Lead& k, const Lead& o) {
-            return k.shape_change < -Points(40) && o.shape_change <= 0;
+      if (!BothCleanAbove(b, kTallLead)) return false;
+      if (b.prematurity < kPrematuritySlightlyEarly && EitherLead(b, [](const Lead& k, const Lead& o) {
+            return k.shape_change < -kFitLost && o.shape_change <= 0;
           }))
         return true;
       if (EitherLead(b, [](const Lead& k, const Lead& o) {
-            return k.shape_change < -Points(50) && o.correlation < Corr(98) &&
+            return k.shape_change < -kFitGone && o.correlation < kClosestShape &&
                    (o.shape_change <= 0 || o.normal_shape_trend <= 0);
           }))
         return true;
       return EitherLead(b, [](const Lead& k, const Lead& o) {
-        return AmplitudeAway(k, Uv(500)) && o.shape_change < -Points(5) && k.shape_change < -Points(15);
+        return AmplitudeAway(k, kResized) && o.shape_change < -kFitWorse && k.shape_change < -kFitMuchWorse;
       });
     },
     // One lead small, the other clean and telling: resized and fitting worse on both.
     [](const Beat& b) {
       if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
       return EitherLead(b, [](const Lead& small, const Lead& o) {
-        return small.amplitude <= kSmallLead && o.amplitude > kSmallLead && o.shape_change < -Points(15) &&
-               small.shape_change < -Points(5) && AmplitudeAway(o, Uv(1000));
+        return small.amplitude <= kSmallLead && o.amplitude > kSmallLead && o.shape_change < -kFitMuchWorse &&
+               small.shape_change < -kFitWorse && AmplitudeAway(o, kResizedClearly);
       });
     },
     // One lead small and noisy-ish, the other clean, unlike the shape and off the normal amplitude.
     [](const Beat& b) {
       if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
-      const bool restless = b.lead[0].noise >= 4 || b.lead[1].noise >= 4;
+      const bool restless = !NoiseAtMost(b, kQuietNoise);
       return restless && EitherLead(b, [](const Lead& small, const Lead& o) {
                return small.amplitude <= kSmallLead && o.amplitude > kSmallLead &&
-                      o.correlation < kCleanSimilarShape && small.shape_change < -Points(15) &&
+                      o.correlation < kCleanSimilarShape && small.shape_change < -kFitMuchWorse &&
                       o.normal_deviation > 0;
              });
     },
     [](const Beat& b) {
       if (!(b.lead[0].noise <= kCleanNoise && b.lead[1].noise <= kCleanNoise && NoMarks(b))) return false;
-      const bool restless = b.lead[0].noise >= 2 || b.lead[1].noise >= 2;
+      const bool restless = b.lead[0].noise >= kStillNoise || b.lead[1].noise >= kStillNoise;
       return restless && EitherLead(b, [](const Lead& small, const Lead& o) {
                return small.amplitude <= kSmallLead && o.amplitude > kSmallLead &&
-                      o.correlation < kCloseShape && small.shape_change < -Points(20) &&
-                      small.normal_deviation > Uv(1500);
+                      o.correlation < kCloseShape && small.shape_change < -kFitFarWorse &&
+                      small.normal_deviation > kResizedMuch;
              });
     },
     // Both clean and tall, early, fitting worse on both.
     [](const Beat& b) {
-      return BothCleanAbove(b, Uv(1000)) && b.prematurity < 0.85 &&
+      return BothCleanAbove(b, kTallLead) && b.prematurity < kPrematurityFairlyEarly &&
              EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change < -Points(10) && o.shape_change < -Points(5);
+               return k.shape_change < -kFitClearlyWorse && o.shape_change < -kFitWorse;
              });
     },
     [](const Beat& b) {
       return BothCleanAbove(b, kSmallLead) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.shape_change < -Points(20) && k.amplitude > Uv(1000) && o.shape_change < -Points(5);
+               return k.shape_change < -kFitFarWorse && k.amplitude > kTallLead &&
+                      o.shape_change < -kFitWorse;
              });
     },
     // Both clean, unlike the shape on a lead, resized on one lead while the other fits worse.
     [](const Beat& b) {
       const bool unlike = b.lead[0].correlation < kSimilarShape || b.lead[1].correlation < kSimilarShape;
       return BothCleanAbove(b, kSmallLead) && unlike && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return k.mean_deviation > Uv(1000) && k.normal_deviation > Uv(500) &&
-                      o.shape_change < -Points(5);
+               return k.mean_deviation > kResizedClearly && k.normal_deviation > kResized &&
+                      o.shape_change < -kFitWorse;
              });
     },
     // One lead small or noisy, the other quiet and nothing like the learned shape.
     [](const Beat& b) {
       return EitherLead(b, [](const Lead& k, const Lead& o) {
         return (k.amplitude <= kSmallLead || k.noise > kCleanNoise) && o.noise <= kCleanNoise &&
-               o.correlation < Corr(70);
+               o.correlation < kLooselyLikeShape;
       });
     },
     // Between clean neighbours: resized on a clean lead that fits no better, the other worse.
     [](const Beat& b) {
       return Neighbours(b) && EitherLead(b, [](const Lead& k, const Lead& o) {
-               return CleanAbove(k, kSmallLead) && Clean(o) && AmplitudeAway(k, Uv(900)) &&
-                      k.shape_change <= 0 && o.shape_change < -Points(5);
+               return CleanAbove(k, kSmallLead) && Clean(o) && AmplitudeAway(k, kResizedFairly) &&
+                      k.shape_change <= 0 && o.shape_change < -kFitWorse;
              });
     },
 };
@@ -499,7 +617,7 @@ Beat ReadBeat(const ClassifierInput& in, ClassifierFeatures& f) {
 bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t, 2>& amplitude,
                   const std::array<bool, 2>& marked, const std::array<int32_t, 2>& correlation) {
   auto fine = [&](size_t c) { return amplitude[c] > kSmallLead && !marked[c]; };
-  auto useless = [&](size_t c) { return noise[c] > 4 || amplitude[c] <= kSmallLead || marked[c]; };
+  auto useless = [&](size_t c) { return noise[c] > kCalmNoise || amplitude[c] <= kSmallLead || marked[c]; };
   if (noise[0] <= kCleanNoise && noise[1] <= kCleanNoise && fine(0) && fine(1) &&
       (correlation[0] > kCleanSimilarShape || correlation[1] > kCleanSimilarShape))
     return true;
@@ -509,24 +627,33 @@ bool CleanSimilar(const std::array<int32_t, 2>& noise, const std::array<int32_t,
 
 int32_t Sample(const ClassifierChannel& ch, int offset) { return ch.samples[U(offset - kWindowFirst)]; }
 
-// A baseline jump with a flat stretch right before or right after the complex.
+// A baseline jump with a flat stretch right before or right after the complex: three sample steps
+// (24 ms) each under about 0.1 mV, where a QRS moves several times that.
 bool PlateauOnChannel(const ClassifierChannel& ch) {
+  constexpr int kFlatSteps = MsToSamples(24);
+  constexpr int32_t kFlatStep = Uv(105);
+  constexpr int kPlateauBefore = MsToSamples(-48);  // slots from B's fiducial
+  constexpr int kPlateauAfter = MsToSamples(24);
   if (!ch.baseline_jump_before && !ch.baseline_jump_after) return false;
   auto flat = [&](int from) {
-    for (int i = from; i < from + 3; ++i)
-      if (Abs32(Sample(ch, i + 1) - Sample(ch, i)) >= Uv(105)) return false;
+    for (int i = from; i < from + kFlatSteps; ++i)
+      if (Abs32(Sample(ch, i + 1) - Sample(ch, i)) >= kFlatStep) return false;
     return true;
   };
-  return flat(-6) || flat(3);
+  return flat(kPlateauBefore) || flat(kPlateauAfter);
 }
 
 // The flat-stretch test is meaningful only for a beat early in a long enough pair of intervals,
 // not right after a ventricular beat, and not after an artefact unless B fits the learned shape.
 bool QuietTestApplies(const ClassifierInput& in, const Beat& b) {
+  constexpr int32_t kRegularEarlyMs = 300;    // the latest an early beat comes in a regular rhythm
+  constexpr int32_t kEarlyMs = 440;           // the same in an irregular one
+  constexpr int32_t kLongEnoughPairMs = 504;  // both intervals: room for a quiet stretch after B
+  constexpr int32_t kRightAfterVentricularMs = 624;
   const int32_t coupling = in.coupling_ms;
-  const int32_t limit = in.regular_rhythm ? 300 : 440;
-  if (coupling > limit || coupling + in.following_ms < 504) return false;
-  if (in.preceding_ms < 624 && in.class_history[1] == kResultVentricular) return false;
+  const int32_t limit = in.regular_rhythm ? kRegularEarlyMs : kEarlyMs;
+  if (coupling > limit || coupling + in.following_ms < kLongEnoughPairMs) return false;
+  if (in.preceding_ms < kRightAfterVentricularMs && in.class_history[1] == kResultVentricular) return false;
   const bool after_other = in.last_result != kResultNormal && in.last_result != kResultVentricular;
   const bool fits = b.lead[0].correlation >= kSimilarShape || b.lead[1].correlation >= kSimilarShape;
   return !(after_other && (fits || in.last_result != kResultArtefact));
@@ -540,57 +667,85 @@ void MarkQuietAndSpikes(const ClassifierInput& in, const Beat& b, ClassifierMark
     marks.quiet_after = false;
     return;
   }
-  // Tolerances widen with the noise of B and of the beat before it.
+  // Tolerances widen with the noise of B and of the beat before it: a swing after the complex, a
+  // spike's height over the samples on either side.
+  constexpr int32_t kQuietSwing = Uv(300);
+  constexpr int32_t kQuietSwingInNoise = Uv(400);
+  constexpr int32_t kQuietSwingInLoudNoise = Uv(500);
+  constexpr int32_t kSpikePeak = Uv(100);
+  constexpr int32_t kSpikePeakInNoise = Uv(150);
+  constexpr int32_t kSpikePeakInLoudNoise = Uv(200);
+  // Slots from B's fiducial: the spike's top, a sample on either side of it, and the stretch
+  // after the complex that stays quiet after a spike (to the window's end).
+  constexpr int kSpikeTop = MsToSamples(16);
+  constexpr int kAfterComplex = MsToSamples(56);
+  constexpr int kSpikeNearBefore = MsToSamples(-24);
+  constexpr int kSpikeFarBefore = MsToSamples(-64);
+  constexpr int kComplexFrom = MsToSamples(8);
+  constexpr int kComplexTo = MsToSamples(32);
+  constexpr int kQuietNear = MsToSamples(96);
+  constexpr int kQuietMid = MsToSamples(136);
+  constexpr int kQuietFar = MsToSamples(168);
   const int32_t worst = std::max({b.lead[0].noise, b.lead[1].noise, in.channel[0].previous_noise_score,
                                   in.channel[1].previous_noise_score});
-  const int32_t swing = worst < 5 ? Uv(300) : worst < 11 ? Uv(400) : Uv(500);
-  const int32_t peak = worst < 5 ? Uv(100) : worst < 11 ? Uv(150) : Uv(200);
+  const int32_t swing = worst <= kCalmNoise  ? kQuietSwing
+                        : worst < kLoudNoise ? kQuietSwingInNoise
+                                             : kQuietSwingInLoudNoise;
+  const int32_t peak = worst <= kCalmNoise  ? kSpikePeak
+                       : worst < kLoudNoise ? kSpikePeakInNoise
+                                            : kSpikePeakInLoudNoise;
   bool quiet = true;
   for (int c = 0; c < 2; ++c) {
     const ClassifierChannel& x = in.channel[U(c)];
     auto spike_against = [&](int before) {
-      const int32_t mid = Sample(x, 2);
-      const int32_t after = Sample(x, 7);
+      const int32_t mid = Sample(x, kSpikeTop);
+      const int32_t after = Sample(x, kAfterComplex);
       const int32_t prior = Sample(x, before);
       return Abs32(mid - after) >= peak && Abs32(mid - prior) >= peak &&
              ((mid > after && mid > prior) || (mid < after && mid < prior));
     };
-    marks.spike[U(c)] = spike_against(-3) || spike_against(-8);
-    const int32_t largest =
-        std::max({Abs32(Sample(x, 1) - Sample(x, 4)), Abs32(Sample(x, 7) - Sample(x, 12)),
-                  Abs32(Sample(x, 7) - Sample(x, 17)), Abs32(Sample(x, 7) - Sample(x, 21))});
+    marks.spike[U(c)] = spike_against(kSpikeNearBefore) || spike_against(kSpikeFarBefore);
+    const int32_t largest = std::max({Abs32(Sample(x, kComplexFrom) - Sample(x, kComplexTo)),
+                                      Abs32(Sample(x, kAfterComplex) - Sample(x, kQuietNear)),
+                                      Abs32(Sample(x, kAfterComplex) - Sample(x, kQuietMid)),
+                                      Abs32(Sample(x, kAfterComplex) - Sample(x, kQuietFar))});
     if (largest >= swing) quiet = false;
   }
   marks.quiet_after = quiet;
 }
 
 int16_t SplitIntervalRuleGroupTwo(const Beat& b) {
-  auto clean_enough = [](const Lead& l) { return l.noise <= 7 && l.amplitude > kSmallLead && !l.marked; };
+  auto clean_enough = [](const Lead& l) {
+    return l.noise <= kCleanEnoughNoise && l.amplitude > kSmallLead && !l.marked;
+  };
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
   const bool resized =
-      (clean_enough(l0) && AmplitudeAway(l0, Uv(500))) || (clean_enough(l1) && AmplitudeAway(l1, Uv(500)));
+      (clean_enough(l0) && AmplitudeAway(l0, kResized)) || (clean_enough(l1) && AmplitudeAway(l1, kResized));
   if (resized && Neighbours(b)) return kResultVentricular;
   if (!(clean_enough(l0) && clean_enough(l1))) return 0;
-  const bool both_resized = l0.mean_deviation + l1.mean_deviation > Uv(1000) &&
-                            l0.normal_deviation + l1.normal_deviation > Uv(1000);
-  if (both_resized && b.clean_before && ChangeSum(b) < -Points(10)) return kResultVentricular;
-  if (Neighbours(b) && ChangeSum(b) < -Points(35)) return kResultVentricular;
+  const bool both_resized = l0.mean_deviation + l1.mean_deviation > kResizedClearly &&
+                            l0.normal_deviation + l1.normal_deviation > kResizedClearly;
+  if (both_resized && b.clean_before && ChangeSum(b) < -kFitClearlyWorse) return kResultVentricular;
+  if (Neighbours(b) && ChangeSum(b) < -kFitWorseTogether) return kResultVentricular;
   return 0;
 }
 
 // A beat that splits one normal interval in two (the two intervals around it add up to 80 % to
 // 120 % of the one before) is an interpolated ventricular beat when it also differs.
 int16_t SplitIntervalRule(const ClassifierInput& in, const Beat& b, int32_t group, int16_t result) {
+  constexpr int64_t kSplitShortestPercent = 80;
+  constexpr int64_t kSplitLongestPercent = 120;
   if (in.class_history[2] == kResultVentricular || in.class_history[1] == kResultVentricular) return result;
   if (result == kResultArtefact || in.preceding_ms <= 0) return result;
   const int64_t percent = int64_t{in.coupling_ms + in.following_ms} * 100 / in.preceding_ms;
-  if (percent < 80 || percent > 120) return result;
+  if (percent < kSplitShortestPercent || percent > kSplitLongestPercent) return result;
   if (group == 0) {
     const Lead& l0 = b.lead[0];
     const Lead& l1 = b.lead[1];
-    const bool differs = l0.mean_deviation + l1.mean_deviation > Uv(1000) &&
-                         l0.normal_deviation + l1.normal_deviation > Uv(1000) && BothBelow(b, Corr(96));
+    const bool differs = l0.mean_deviation + l1.mean_deviation > kResizedClearly &&
+                         l0.normal_deviation + l1.normal_deviation > kResizedClearly &&
+                         BothBelow(b, kAlmostTheShape);
     return BothCleanAbove(b, kSmallLead) && differs ? kResultVentricular : result;
   }
   if (group == 2) {
@@ -605,19 +760,19 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
   if (result != kResultVentricular) return result;
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
-  const bool noisy = EitherLead(
-      b, [](const Lead& k, const Lead& o) { return k.noise > 5 && o.noise > 3 && o.correlation < Corr(80); });
-  if ((b.prematurity > 0.8 && noisy) || in.channel[0].baseline_step || in.channel[1].baseline_step)
+  const bool noisy = EitherLead(b, [](const Lead& k, const Lead& o) {
+    return k.noise > kRestlessNoise && o.noise > kQuietNoise && o.correlation < kNoisyUnlikeShape;
+  });
+  if ((b.prematurity > kPrematurityEarly && noisy) || in.channel[0].baseline_step ||
+      in.channel[1].baseline_step)
     return kResultArtefact;
-  const bool restless = l0.noise > 4 || l1.noise > 4 || (l0.noise == 4 && l1.amplitude <= kSmallLead) ||
-                        (l1.noise >= 4 && l0.amplitude <= kSmallLead);
+  const bool restless = l0.noise > kCalmNoise || l1.noise > kCalmNoise ||
+                        (l0.noise == kCalmNoise && l1.amplitude <= kSmallLead) ||
+                        (l1.noise >= kCalmNoise && l0.amplitude <= kSmallLead);
   return b.prematurity == kNoIntervals && restless ? kResultArtefact : result;
 }
 
-// Below 0.7 of the learned mean amplitude.
-bool SmallerThanLearned(const Lead& l) {
-  return l.mean_amplitude > 0 && 10 * l.amplitude < 7 * l.mean_amplitude;
-}
+bool SmallerThanLearned(const Lead& l) { return SmallerThan(l, kSmallerPercent); }
 bool SmallerOnBoth(const Beat& b) { return SmallerThanLearned(b.lead[0]) && SmallerThanLearned(b.lead[1]); }
 
 // A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
@@ -628,15 +783,13 @@ bool SmallerOnBoth(const Beat& b) { return SmallerThanLearned(b.lead[0]) && Smal
 // smaller on both leads whose interval is under 0.6 of the one before it is taken back even when
 // its shape differs on both leads (group 1) and the irregular rhythm hides its prematurity.
 int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
-  constexpr double kVeryEarly = 0.7;
   constexpr int64_t kLongShortPercent = 60;
-  const auto smaller = [](const Lead& l, int64_t percent) {
-    return l.mean_amplitude > 0 && 100 * int64_t{l.amplitude} < percent * l.mean_amplitude;
-  };
   if (result != kResultVentricular || group == 0) return result;
-  if (group == 2 && b.prematurity < kVeryEarly && SmallerOnBoth(b)) return kResultNormal;
+  if (group == 2 && b.prematurity < kPrematurityVeryEarly && SmallerOnBoth(b)) return kResultNormal;
   // Under 40 % of the mean a lead may show no QRS at all; the tiny-beat rule decides those.
-  const auto aberrant_size = [&](const Lead& l) { return smaller(l, 75) && !smaller(l, 40); };
+  const auto aberrant_size = [&](const Lead& l) {
+    return SmallerThan(l, kAberrantSmallerPercent) && !SmallerThan(l, kTinyPercent);
+  };
   const bool long_short =
       in.preceding_ms > 0 && 100 * int64_t{in.coupling_ms} < kLongShortPercent * in.preceding_ms;
   return long_short && aberrant_size(b.lead[0]) && aberrant_size(b.lead[1]) ? kResultNormal : result;
@@ -651,13 +804,13 @@ int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t gro
 // hand did.
 int16_t SteepLongShortRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
   constexpr int64_t kSteepPercent = 30;
-  constexpr int32_t kShortestConducted = 300;  // ms; sooner, a P or T wave rather than a beat
-  constexpr int32_t kLooselyLike = Corr(70);
+  constexpr int32_t kShortestConductedMs = 300;  // sooner, a P or T wave rather than a beat
   if (result != kResultVentricular || group == 1 || b.prematurity == kNoIntervals || in.preceding_ms <= 0 ||
-      in.coupling_ms < kShortestConducted || in.class_history[1] == kResultVentricular)
+      in.coupling_ms < kShortestConductedMs || in.class_history[1] == kResultVentricular)
     return result;
   const bool steep = 100 * int64_t{in.coupling_ms} < kSteepPercent * in.preceding_ms;
-  const bool loosely_like = b.lead[0].correlation >= kLooselyLike && b.lead[1].correlation >= kLooselyLike;
+  const bool loosely_like =
+      b.lead[0].correlation >= kLooselyLikeShape && b.lead[1].correlation >= kLooselyLikeShape;
   return steep && loosely_like ? kResultNormal : result;
 }
 
@@ -665,10 +818,7 @@ int16_t SteepLongShortRule(const Beat& b, const ClassifierInput& in, int32_t gro
 // normal beat on both leads is no QRS: a P or T wave or noise detected as a beat, as where the QRS
 // is barely larger than its P wave. It is an artefact, which the rhythm rules may take back.
 int16_t TinyVentricularRule(const Beat& b, int16_t result) {
-  constexpr int32_t kTinyPercent = 40;
-  const auto tiny = [](const Lead& l) {
-    return l.mean_amplitude > 0 && 100 * l.amplitude < kTinyPercent * l.mean_amplitude;
-  };
+  const auto tiny = [](const Lead& l) { return SmallerThan(l, kTinyPercent); };
   return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
 }
 
@@ -679,15 +829,13 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
 // noise detected as a beat where the QRS is barely larger than its P wave. An artefact, which the
 // rhythm rules may take back.
 int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int16_t result) {
-  constexpr int32_t kRestless = 5;
-  constexpr int32_t kUnlike = Corr(70);
   if (result != kResultVentricular || group != 2) return result;
   const auto normal_like = [](const Lead& o) {
     return Clean(o) && o.correlation >= kSimilarShape && o.amplitude <= o.mean_amplitude;
   };
   const auto noise_like = [](const Lead& o) {
-    return o.noise >= kRestless && o.correlation < kUnlike &&
-           2 * int64_t{o.amplitude} <= 3 * int64_t{o.mean_amplitude};
+    return o.noise > kCalmNoise && o.correlation < kLooselyLikeShape &&
+           100 * int64_t{o.amplitude} <= kHalfAgainPercent * int64_t{o.mean_amplitude};
   };
   return EitherLead(b,
                     [&](const Lead& small, const Lead& o) {
@@ -704,9 +852,9 @@ int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int
 // ventricular beat (flutter, a fast run) the next wave is left to the run rules.
 int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& in, int32_t group,
                                          int16_t result) {
-  constexpr int32_t kTWaveSpan = 300;  // ms after the QRS before
+  constexpr int32_t kTWaveSpanMs = 300;  // after the QRS before
   if (result != kResultVentricular || group != 2 || in.last_result != kResultNormal || in.coupling_ms <= 0 ||
-      in.coupling_ms >= kTWaveSpan)
+      in.coupling_ms >= kTWaveSpanMs)
     return result;
   const auto no_larger = [](const Lead& l) {
     return l.mean_amplitude > 0 && l.amplitude <= l.mean_amplitude;
@@ -719,8 +867,8 @@ int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& i
 // wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
 // ventricular beats made false ventricular runs.
 int16_t OnTimeSmallBeatRule(const Beat& b, int32_t group, int16_t result) {
-  constexpr double kOnTime = 1.0;
-  if (result != kResultVentricular || group != 1 || b.prematurity < kOnTime || b.prematurity == kNoIntervals)
+  if (result != kResultVentricular || group != 1 || b.prematurity < kPrematurityOnTime ||
+      b.prematurity == kNoIntervals)
     return result;
   const auto no_larger = [](const Lead& l) { return l.mean_amplitude > 0 && l.amplitude < l.mean_amplitude; };
   return EitherLead(b, [&](const Lead& k, const Lead& o) { return SmallerThanLearned(k) && no_larger(o); })
@@ -733,7 +881,7 @@ void MarkSize(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) 
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
   const bool sized =
-      l0.amplitude > Uv(500) && l1.amplitude > Uv(500) && l0.amplitude + l1.amplitude > Uv(1200);
+      l0.amplitude > kSizedLead && l1.amplitude > kSizedLead && l0.amplitude + l1.amplitude > kSizedPair;
   const bool next_unlike = !b.clean_after && l0.next_correlation <= kCleanSimilarShape &&
                            l1.next_correlation <= kCleanSimilarShape;
   const bool after_ventricular = in.last_result != kResultNormal && in.last_result != kResultArtefact;
@@ -745,9 +893,9 @@ void MarkSize(const ClassifierInput& in, const Beat& b, ClassifierMarks& marks) 
     return k.amplitude > tiny || k.mean_amplitude <= mean || o.correlation >= kCloseShape;
   };
   const double q = b.prematurity;
-  const bool q1 =
-      (fine(l0, l1, Uv(400), Uv(800)) && fine(l1, l0, Uv(400), Uv(800))) || q <= 1.1 || q == kNoIntervals;
-  const bool q2 = fine(l0, l1, Uv(200), Uv(500)) && fine(l1, l0, Uv(200), Uv(500));
+  const bool q1 = (fine(l0, l1, kSlightLead, kFairLead) && fine(l1, l0, kSlightLead, kFairLead)) ||
+                  q <= kPrematurityLate || q == kNoIntervals;
+  const bool q2 = fine(l0, l1, kTinyLead, kTellingMean) && fine(l1, l0, kTinyLead, kTellingMean);
   marks.diminutive = !(flat_lead || (q1 && q2));
 }
 
@@ -757,26 +905,28 @@ bool OnTimeNormalOnLead(const ClassifierInput& in, const Beat& b, int c) {
   const Lead& k = b.lead[U(c)];
   const Lead& o = b.lead[U(1 - c)];
   const ClassifierChannel& x = in.channel[U(c)];
-  const bool noisy4 = b.lead[0].noise > 4 || b.lead[1].noise > 4;
-  const bool noisy3 = b.lead[0].noise > 3 || b.lead[1].noise > 3;
-  const bool large_mean = k.mean_amplitude > Uv(3500);
-  const int32_t near_by = large_mean ? Uv(1250) : Uv(600);
-  const int32_t steady_by = large_mean ? Uv(1250) : Uv(800);
+  const bool noisy4 = !NoiseAtMost(b, kCalmNoise);
+  const bool noisy3 = !NoiseAtMost(b, kQuietNoise);
+  const bool large_mean = k.mean_amplitude > kLargeLearnedBeat;
+  const int32_t near_by = large_mean ? kNearOnTimeLarge : kNearOnTime;
+  const int32_t steady_by = large_mean ? kNearOnTimeLarge : kSteadyExtremes;
   const bool near = k.normal_deviation < near_by || k.mean_deviation < near_by;
   const bool steady =
       Abs32(x.maximum - x.previous_maximum) < steady_by && Abs32(x.minimum - x.previous_minimum) < steady_by;
   if (k.correlation >= kCleanSimilarShape && near && steady && (noisy4 || o.amplitude == 0)) return true;
-  if (k.correlation >= Corr(93) && near && (noisy3 || o.amplitude == 0)) return true;
+  if (k.correlation >= kOnTimeShapeInNoise && near && (noisy3 || o.amplitude == 0)) return true;
   const double q = b.prematurity;
-  if (q < 1.2 && k.correlation >= kSimilarShape && o.normal_deviation <= Uv(1250) &&
-      o.mean_deviation <= Uv(1500) && (k.normal_deviation < Uv(200) || k.mean_deviation < Uv(200)))
+  if (q < kPrematurityOnTimeLatest && k.correlation >= kSimilarShape && o.normal_deviation <= kResizedWell &&
+      o.mean_deviation <= kResizedMuch && (k.normal_deviation < kSizeKept || k.mean_deviation < kSizeKept))
     return true;
-  if (q < 1.2 && k.correlation >= Corr(94) && (k.normal_deviation <= Uv(400) || k.mean_deviation <= Uv(400)))
+  if (q < kPrematurityOnTimeLatest && k.correlation >= kOnTimeCloseShape &&
+      (k.normal_deviation <= kSizeWavered || k.mean_deviation <= kSizeWavered))
     return true;
   // The lead fits the learned shape as well as the last normal beat did, at the learned size: a
   // change of the other lead alone does not make an on-time beat ventricular.
-  return q < 1.2 && Clean(k) && k.correlation >= Corr(78) && k.shape_change >= -Points(2) &&
-         k.mean_deviation < Uv(500) && k.normal_deviation < Uv(750);
+  return q < kPrematurityOnTimeLatest && Clean(k) && k.correlation >= kKeptShapeLoosely &&
+         k.shape_change >= -kFitHeld && k.mean_deviation < kResized &&
+         k.normal_deviation < kNearOnTimeLoosely;
 }
 
 // The QRS is clearly wider than the learned normal one on a clean lead: conducted through the
@@ -796,8 +946,8 @@ bool WidenedQrs(const Beat& b, int32_t group) {
 // A ventricular or artefact result on a beat that matches the learned shape, keeps its size, comes
 // on time and is not widened is a normal beat after all.
 bool OnTimeNormal(const ClassifierInput& in, const Beat& b, int32_t group) {
-  return b.prematurity > 0.91 && (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1)) &&
-         !WidenedQrs(b, group);
+  return b.prematurity > kPrematurityOnTimeNormal &&
+         (OnTimeNormalOnLead(in, b, 0) || OnTimeNormalOnLead(in, b, 1)) && !WidenedQrs(b, group);
 }
 
 // The learned shape follows B when B is calm, on time, near the learned and the normal amplitude,
@@ -805,12 +955,14 @@ bool OnTimeNormal(const ClassifierInput& in, const Beat& b, int32_t group) {
 bool MayAdaptReference(const ClassifierInput& in, const Beat& b, bool similar, int16_t result) {
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
-  const bool on_time = b.prematurity > 0.9 && b.prematurity != kNoIntervals && !in.reanalysis;
-  const bool calm = l0.noise < 5 && l1.noise < 5 && NoMarks(b);
-  const bool close = l0.mean_deviation < Uv(1500) && l1.mean_deviation < Uv(1500) &&
-                     l0.normal_deviation < Uv(1500) && l1.normal_deviation < Uv(1500);
-  const bool one_lead = EitherLead(
-      b, [](const Lead& k, const Lead& o) { return k.correlation > Corr(92) && o.amplitude <= Uv(1000); });
+  const bool on_time =
+      b.prematurity > kPrematuritySlightlyEarly && b.prematurity != kNoIntervals && !in.reanalysis;
+  const bool calm = NoiseAtMost(b, kCalmNoise) && NoMarks(b);
+  const bool close = l0.mean_deviation < kResizedMuch && l1.mean_deviation < kResizedMuch &&
+                     l0.normal_deviation < kResizedMuch && l1.normal_deviation < kResizedMuch;
+  const bool one_lead = EitherLead(b, [](const Lead& k, const Lead& o) {
+    return k.correlation > kAdaptOnOneLeadShape && o.amplitude <= kTallLead;
+  });
   return on_time && calm && close && (similar || (result == kResultNormal && one_lead));
 }
 
@@ -818,8 +970,8 @@ bool MayAdaptReference(const ClassifierInput& in, const Beat& b, bool similar, i
 bool Doubtful(const ClassifierInput& in, const Beat& b) {
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
-  const bool trusted = (l0.noise < 5 || l1.correlation >= kCloseShape) &&
-                       (l1.noise < 5 || l0.correlation >= kCloseShape) &&
+  const bool trusted = (l0.noise <= kCalmNoise || l1.correlation >= kCloseShape) &&
+                       (l1.noise <= kCalmNoise || l0.correlation >= kCloseShape) &&
                        l0.noise + l1.noise < kTooNoisyTogether;
   return b.clean_after && in.class_history[2] == kResultNormal && !trusted;
 }
@@ -854,7 +1006,8 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   MarkQuietAndSpikes(in, b, marks);
 
   marks.similar = SignedRoot(f.correlation[0]) + SignedRoot(f.correlation[1]) >= kSimilarRootSum;
-  marks.huge = (f.amplitude[0] > kHugeBeat || f.amplitude[1] > kHugeBeat) && b.prematurity > 0.85;
+  marks.huge =
+      (f.amplitude[0] > kHugeBeat || f.amplitude[1] > kHugeBeat) && b.prematurity > kPrematurityFairlyEarly;
   b.huge = marks.huge;
   const int32_t group = GroupOf(b, marks.similar);
   const bool plateau0 = PlateauOnChannel(ch0);
@@ -862,10 +1015,11 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
 
   int16_t result = GroupRules(b, group, marks.plateau);
   // A ventricular beat right after an artefact, on noisy leads, is part of the artefact.
-  const bool noisy = b.lead[0].noise > 4 || b.lead[1].noise > 4;
+  constexpr int32_t kRightAfterArtefactMs = 393;
+  const bool noisy = !NoiseAtMost(b, kCalmNoise);
   const auto on = [&in](RuleStep step) { return !StepOff(in.steps_off, step); };
-  if (result == kResultVentricular && in.last_result == kResultArtefact && in.coupling_ms < 393 && noisy &&
-      on(RuleStep::kVentricularAfterArtefact))
+  if (result == kResultVentricular && in.last_result == kResultArtefact &&
+      in.coupling_ms < kRightAfterArtefactMs && noisy && on(RuleStep::kVentricularAfterArtefact))
     result = kResultArtefact;
   if (on(RuleStep::kSplitInterval)) result = SplitIntervalRule(in, b, group, result);
 
@@ -909,6 +1063,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
 
 int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
   constexpr int kAround = MsToSamples(96);
+  constexpr int32_t kSteepShareOfPeak = 3;  // a slot is steep at a third of the peak slope or more
   const int32_t from = std::max(extreme - kAround, 0);
   const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
   int32_t peak = 0;
@@ -916,7 +1071,7 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
   int32_t first = extreme;
   int32_t last = extreme;
   for (int32_t s = from; s <= to; ++s)
-    if (3 * Abs32(deriv[U(s)]) >= peak) {
+    if (kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak) {
       first = std::min(first, s);
       last = std::max(last, s);
     }
@@ -958,9 +1113,9 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
     // Before learning there is no normal shape to measure. A learned span under 24 ms is no QRS
     // width: averaged over beats that do not line up exactly, the learned shape can lose the
     // smaller of its slopes under the third of the larger, and its span with it.
-    constexpr int32_t kShortestSpan = MsToSamples(24);
+    constexpr int32_t kShortestLearnedSpan = MsToSamples(24);
     const int32_t learned_span = QrsSpanAround(reference_[k], reference_extreme_[k]);
-    x.normal_qrs_span = mean_amplitude_[k] > 0 && learned_span >= kShortestSpan ? learned_span : 0;
+    x.normal_qrs_span = mean_amplitude_[k] > 0 && learned_span >= kShortestLearnedSpan ? learned_span : 0;
     for (int j = 0; j < kWindowSlots; ++j)
       x.samples[static_cast<size_t>(j)] =
           stored_.raw[k][static_cast<size_t>(RingSlot(stored_.fiducial + kWindowFirst + j))];
@@ -986,7 +1141,6 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
 // once one beat of a run passed as normal, the next is compared with that run beat, and so the rest of the
 // run would pass too (multiform runs in atrial fibrillation).
 bool BeatEngine::ContinuesVentricularRun(const ClassifierDecision& decision) const {
-  constexpr int64_t kRunPacePercent = 80;   // of the normal interval, at most
   constexpr int64_t kLargerByPercent = 35;  // than the learned mean amplitude, on both leads
   if (decision.result != kResultNormal || decision.group != 2 || last_result_ != kResultVentricular)
     return false;
@@ -1005,14 +1159,12 @@ namespace {
 // unlike the learned shape on one clean lead and a quarter taller than the learned normal beat on
 // the other is ventricular. In atrial fibrillation a ventricular beat comes no earlier than its
 // irregular neighbours, so its prematurity against them says nothing, and its second lead often
-// keeps the normal shape; the slow normal pace and its size tell it (203: many of its missed
-// ventricular beats were such).
+// keeps the normal shape; the slow normal pace and its size tell it (many of the ventricular beats
+// missed in atrial fibrillation were such).
 bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_ms, int32_t normal_interval_ms,
                           const std::array<int32_t, 2>& learned_mean) {
-  constexpr int64_t kBeforePacePercent = 80;  // of the normal interval, at most
-  constexpr int32_t kUnlikeShape = RSquared(70);
-  constexpr int32_t kTellingLead = UvToUnits(600);
-  constexpr int64_t kTallerPercent = 125;  // of the learned mean amplitude, at least
+  constexpr int64_t kBeforePacePercent = 80;      // of the normal interval, at most
+  constexpr int64_t kQuarterTallerPercent = 125;  // of the learned mean amplitude, at least
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultNormal || decision.group != 2 || normal_interval_ms <= 0 ||
       100 * int64_t{coupling_ms} > kBeforePacePercent * normal_interval_ms)
@@ -1020,9 +1172,9 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
   const auto clean = [&f](size_t k) { return f.noise_score[k] <= kCleanNoise; };
   for (size_t k = 0; k < 2; ++k) {
     const size_t o = 1 - k;
-    const bool unlike = clean(k) && f.amplitude[k] > kTellingLead && f.correlation[k] < kUnlikeShape;
-    const bool taller =
-        clean(o) && learned_mean[o] > 0 && 100 * int64_t{f.amplitude[o]} >= kTallerPercent * learned_mean[o];
+    const bool unlike = clean(k) && f.amplitude[k] > kSmallLead && f.correlation[k] < kLooselyLikeShape;
+    const bool taller = clean(o) && learned_mean[o] > 0 &&
+                        100 * int64_t{f.amplitude[o]} >= kQuarterTallerPercent * learned_mean[o];
     if (unlike && taller) return true;
   }
   return false;
@@ -1036,15 +1188,13 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
 // ventricular. The engine goes on from the ventricular call: taken as normal, such a beat became
 // the last normal beat the next ones are measured against, and in a fading lead that cascaded.
 bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
-  constexpr int64_t kSmallerPercent = 70;  // of the learned mean amplitude, under, on both leads
-  constexpr int32_t kUnlikeShape = RSquared(67);
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
     return false;
   for (size_t k = 0; k < 2; ++k) {
     const bool smaller =
         f.mean_amplitude[k] > 0 && 100 * int64_t{f.amplitude[k]} < kSmallerPercent * f.mean_amplitude[k];
-    if (!smaller || f.correlation[k] >= kUnlikeShape) return false;
+    if (!smaller || f.correlation[k] >= kFaintlyLikeShape) return false;
   }
   return true;
 }
@@ -1053,37 +1203,35 @@ bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_
 // the rules called ventricular from the undecided group that follows the learned shape loosely on
 // both leads (r 0.85 or more), at 0.8 to 1.2 of the learned size on both, its two sizes within 1.3
 // of each other (the axis kept), shows none of that: a premature supraventricular beat slightly
-// aberrated (201). Outside a run it is written normal, as the small unlike beat above.
+// aberrated. Outside a run it is written normal, as the small unlike beat above.
 bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
-  constexpr int32_t kLooselyLike = RSquared(85);
-  constexpr int64_t kLeast = 80;      // percent of the learned mean amplitude, both leads
-  constexpr int64_t kMost = 120;      // the same, at most
-  constexpr int64_t kAxisKept = 130;  // percent: the larger relative size over the smaller, under
+  constexpr int64_t kNearSizeLeastPercent = 80;  // of the learned mean amplitude, both leads
+  constexpr int64_t kNearSizeMostPercent = 120;  // the same, at most
+  constexpr int64_t kAxisKeptPercent = 130;      // the larger relative size over the smaller, under
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
     return false;
   std::array<int64_t, 2> relative{};
   for (size_t k = 0; k < 2; ++k) {
     const int64_t mean = f.mean_amplitude[k];
-    if (mean <= 0 || f.correlation[k] < kLooselyLike) return false;
-    relative[k] = 1000 * int64_t{f.amplitude[k]} / mean;
-    if (relative[k] < 10 * kLeast || relative[k] > 10 * kMost) return false;
+    if (mean <= 0 || f.correlation[k] < kNearShape) return false;
+    relative[k] = 1000 * int64_t{f.amplitude[k]} / mean;  // per mille
+    if (relative[k] < 10 * kNearSizeLeastPercent || relative[k] > 10 * kNearSizeMostPercent) return false;
   }
-  return 100 * std::max(relative[0], relative[1]) < kAxisKept * std::min(relative[0], relative[1]);
+  return 100 * std::max(relative[0], relative[1]) < kAxisKeptPercent * std::min(relative[0], relative[1]);
 }
 
 // Two complexes under 300 ms apart are not both beats. A V call from the undecided group so soon
 // after a V call, following the learned shape closely on a lead (r 0.98 or more), is the normal beat
-// and the call before it the artefact: its prematurity was measured from that artefact (106, 203 in
+// and the call before it the artefact: its prematurity was measured from that artefact (as in
 // noise). No ventricular beat of a run fits the normal shape so closely. It is written normal.
 bool LikeTheShapeRightAfterAVentricularCall(const ClassifierDecision& decision, int16_t last_result) {
   constexpr int32_t kTooSoonMs = 300;
-  constexpr int32_t kClosely = RSquared(98);
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultVentricular || decision.group != 2 || last_result != kResultVentricular)
     return false;
   if (f.coupling_ms <= 0 || f.coupling_ms >= kTooSoonMs) return false;
-  return f.correlation[0] >= kClosely || f.correlation[1] >= kClosely;
+  return f.correlation[0] >= kClosestShape || f.correlation[1] >= kClosestShape;
 }
 
 // A V call with no interval after it (the beat measured when a relearning discarded the shape) has
@@ -1093,10 +1241,9 @@ bool LikeTheShapeRightAfterAVentricularCall(const ClassifierDecision& decision, 
 // a changed axis made unlike. It is written normal.
 bool OnTheShapeWithoutAnIntervalAfter(const ClassifierDecision& decision, int32_t coupling_ms,
                                       int32_t normal_interval_ms) {
-  constexpr int32_t kClosely = RSquared(97);
-  constexpr int32_t kCleanScore = 2;
-  constexpr int32_t kTellingMean = UvToUnits(500);
   constexpr int64_t kNotEarlyPercent = 80;
+  constexpr int64_t kKeptSizeLeastPercent = 85;  // of the learned mean amplitude
+  constexpr int64_t kKeptSizeMostPercent = 115;
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultVentricular || f.following_ms > 0 || normal_interval_ms <= 0 ||
       int64_t{coupling_ms} * 100 < int64_t{normal_interval_ms} * kNotEarlyPercent)
@@ -1104,8 +1251,9 @@ bool OnTheShapeWithoutAnIntervalAfter(const ClassifierDecision& decision, int32_
   for (size_t k = 0; k < kChannels; ++k) {
     const int64_t mean = f.mean_amplitude[k];
     const int64_t a = f.amplitude[k];
-    if (mean >= kTellingMean && f.noise_score[k] <= kCleanScore && !f.noise_marked[k] &&
-        f.correlation[k] >= kClosely && 100 * a >= 85 * mean && 100 * a <= 115 * mean)
+    if (mean >= kTellingMean && f.noise_score[k] <= kStillNoise && !f.noise_marked[k] &&
+        f.correlation[k] >= kVeryCloseShape && 100 * a >= kKeptSizeLeastPercent * mean &&
+        100 * a <= kKeptSizeMostPercent * mean)
       return true;
   }
   return false;
@@ -1117,7 +1265,6 @@ bool OnTheShapeWithoutAnIntervalAfter(const ClassifierDecision& decision, int32_
 // beats lost were such). It is written ventricular; the engine itself goes on from the artefact
 // call, so that its rhythm rules, runs and relearning stay as wary of the noise as they were.
 bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
-  constexpr int32_t kUnlikeShape = RSquared(70);
   constexpr int64_t kUnlikeTallerPercent = 120;  // of the learned mean, on the unlike lead
   constexpr int64_t kOtherTallerPercent = 140;   // of the learned mean, on the other lead
   constexpr double kBeforePace = 1.1;
@@ -1129,7 +1276,7 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
     return f.mean_amplitude[k] > 0 && 100 * int64_t{f.amplitude[k]} >= percent * f.mean_amplitude[k];
   };
   for (size_t k = 0; k < 2; ++k)
-    if (f.correlation[k] < kUnlikeShape && taller(k, kUnlikeTallerPercent) &&
+    if (f.correlation[k] < kLooselyLikeShape && taller(k, kUnlikeTallerPercent) &&
         taller(1 - k, kOtherTallerPercent))
       return true;
   return false;
@@ -1147,24 +1294,20 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
 // classes' votes.
 bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int32_t normal_interval_ms) {
   constexpr int32_t kUndecidedGroup = 2;
-  constexpr int64_t kEarlyPercent = 90;  // of the normal pace
-  constexpr int32_t kQuietScore = 4;
-  constexpr int32_t kLearnedAtLeast = UvToUnits(500);
-  constexpr int64_t kTallerPercent = 180;  // of the learned mean, at least
-  constexpr int32_t kUnlike = RSquared(50);
-  constexpr int32_t kTellingSize = UvToUnits(600);
+  constexpr int64_t kEarlyAfterACallPercent = 90;  // of the normal pace
   const ClassifierFeatures& f = decision.features;
   if (decision.group != kUndecidedGroup || decision.result == kResultArtefact) return false;
-  if (f.mean_amplitude[0] < kLearnedAtLeast || f.mean_amplitude[1] < kLearnedAtLeast) return false;
-  const bool early_after_a_call = last_result == kResultVentricular && f.coupling_ms > 0 &&
-                                  int64_t{f.coupling_ms} * 100 < int64_t{normal_interval_ms} * kEarlyPercent;
+  if (f.mean_amplitude[0] < kTellingMean || f.mean_amplitude[1] < kTellingMean) return false;
+  const bool early_after_a_call =
+      last_result == kResultVentricular && f.coupling_ms > 0 &&
+      int64_t{f.coupling_ms} * 100 < int64_t{normal_interval_ms} * kEarlyAfterACallPercent;
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t o = 1 - k;
-    const bool tall = f.noise_score[k] <= kQuietScore && !f.noise_marked[k] &&
-                      100 * int64_t{f.amplitude[k]} >= kTallerPercent * f.mean_amplitude[k];
-    const bool unlike = f.correlation[o] < kUnlike && f.amplitude[o] > kTellingSize;
-    const bool flat = 4 * f.amplitude[o] < f.mean_amplitude[o];
-    const bool unlike_itself = f.correlation[k] < kUnlike && early_after_a_call;
+    const bool tall = f.noise_score[k] <= kCalmNoise && !f.noise_marked[k] &&
+                      100 * int64_t{f.amplitude[k]} >= kTwiceTheSizePercent * f.mean_amplitude[k];
+    const bool unlike = f.correlation[o] < kFarUnlikeShape && f.amplitude[o] > kSmallLead;
+    const bool flat = 100 * int64_t{f.amplitude[o]} < kFlatPercent * int64_t{f.mean_amplitude[o]};
+    const bool unlike_itself = f.correlation[k] < kFarUnlikeShape && early_after_a_call;
     if (tall && (unlike || flat || unlike_itself)) return true;
   }
   return false;
@@ -1193,7 +1336,7 @@ void BeatEngine::ReviewDecision(ClassifierDecision& decision) {
 
 int16_t BeatEngine::BeatEngineClassifyBeat() {
   if (first_beat_ && !skip_next_output_) {
-    b_[0].correlation = b_[1].correlation = 10000;
+    b_[0].correlation = b_[1].correlation = kPerfectCorrelation;
     first_beat_ = false;
   }
   ClassifierDecision decision = ClassifyBeat(ClassifierInputNow());
@@ -1208,14 +1351,15 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   const auto& c = f_.correlation;
   const auto& a = f_.amplitude;
   for (int ch = 0; ch < kChannels; ++ch)
-    b_[static_cast<size_t>(ch)].small_amplitude = a[static_cast<size_t>(ch)] <= 120;
+    b_[static_cast<size_t>(ch)].small_amplitude = a[static_cast<size_t>(ch)] <= kSmallLead;
 
   // From the fourth beat of a run of ventricular beats on, a beat opens no class of its own: it joins
   // a class that fits it or keeps the class of the beat before. A normal beat after a run that the
   // rules called ventricular so joins the normal beats like it, and the consolidation gives it their
   // kind instead of the run's.
+  constexpr int32_t kRunBeatsOpeningClasses = 3;
   ventricular_run_ = decision.rule_result == kResultVentricular ? ventricular_run_ + 1 : 0;
-  if (beats_processed_ >= 1 && ventricular_run_ <= 3) {
+  if (beats_processed_ >= 1 && ventricular_run_ <= kRunBeatsOpeningClasses) {
     assignment_ = AssignTemplateClass();
   } else if (beats_processed_ >= 1) {
     const std::array<bool, 2> noisy = channel_noisy_;
@@ -1242,12 +1386,14 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   stored_.extreme = current_.extreme;
   stored_.offset = current_.offset;
 
-  // The values move one beat on.
+  // The values move one beat on; the slow baseline takes a quarter of each normal beat's.
+  constexpr int32_t kSlowBaselineWeight = 4;
   const bool h_prev = h_prev_;
   for (int ch = 0; ch < kChannels; ++ch) {
     const size_t k = static_cast<size_t>(ch);
     if (result == kResultNormal) {
-      slow_baseline_[k] = (3 * slow_baseline_[k] + b_[k].baseline) / 4;
+      slow_baseline_[k] =
+          ((kSlowBaselineWeight - 1) * slow_baseline_[k] + b_[k].baseline) / kSlowBaselineWeight;
       k_corr_[k] = c[k];
       if (h_prev) k2_corr_[k] = c[k];
       normal_amp_prev_[k] = normal_amp_[k];
@@ -1318,18 +1464,19 @@ void BeatEngine::AdaptReference(bool adapt) {
 bool BeatEngine::ReferenceDrifted() const {
   // A lead of telling size: neither too small for its shape to count nor overdriven into clipping
   // (no heart makes 20 mV), where the shape is the clipping's.
-  constexpr int32_t kTellingLead = UvToUnits(250);
+  constexpr int32_t kDriftTellingLead = UvToUnits(250);
   constexpr int32_t kOverdrivenLead = UvToUnits(20000);
-  constexpr int kWindowBefore = MsToSamples(96);
-  constexpr int kWindowAfter = MsToSamples(104);
+  constexpr int kDriftWindowBefore = MsToSamples(96);
+  constexpr int kDriftWindowAfter = MsToSamples(104);
   // A followed shape that slid by a sample or two is not a changed one.
   constexpr int kDriftShift = 2;
   for (int ch = 0; ch < kChannels; ++ch) {
     const size_t k = static_cast<size_t>(ch);
-    if (learned_mean_amplitude_[k] < kTellingLead || learned_mean_amplitude_[k] > kOverdrivenLead) continue;
+    if (learned_mean_amplitude_[k] < kDriftTellingLead || learned_mean_amplitude_[k] > kOverdrivenLead)
+      continue;
     const int32_t t = learned_extreme_[k];
-    const int from = t - kWindowBefore;
-    const int to = t + kWindowAfter;
+    const int from = t - kDriftWindowBefore;
+    const int to = t + kDriftWindowAfter;
     // Unshifted first: on nearly every beat that settles it.
     if (BeatEngineCorrelate(learned_reference_[k], reference_[k], from, to, 0, 0) >= kSimilarShape) continue;
     std::array<int32_t, 2 * kDriftShift + 1> shifts{};

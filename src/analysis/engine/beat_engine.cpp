@@ -173,7 +173,6 @@ bool FollowedOnACleanLead(const BeatEngine::Features& f) {
 // size. The beat's electrical axis turned, as it does when the ventricles are reached by another
 // way; noise, breath and a changed gain scale both leads alike.
 bool AxisTurned(const BeatEngine::Features& f, int64_t apart_percent) {
-  constexpr int32_t kTellingMean = UvToUnits(500);
   const int64_t m0 = f.mean_amplitude[0];
   const int64_t m1 = f.mean_amplitude[1];
   if (m0 < kTellingMean || m1 < kTellingMean) return false;
@@ -185,7 +184,6 @@ bool AxisTurned(const BeatEngine::Features& f, int64_t apart_percent) {
 // A quiet lead whose learned beat is of telling size (0.5 mV or more) is far from the learned shape
 // (r under 0.85): a small lead's shape and size wander with the baseline, a telling lead's do not.
 bool FarOnATellingLead(const BeatEngine::Features& f) {
-  constexpr int32_t kTellingMean = UvToUnits(500);
   constexpr int32_t kFar = RSquared(85);
   constexpr int32_t kQuietScore = 4;
   for (size_t k = 0; k < kChannels; ++k)
@@ -200,11 +198,11 @@ bool FarOnATellingLead(const BeatEngine::Features& f) {
 bool CloseBesideNoise(const BeatEngine::Features& f) {
   constexpr int32_t kClose = RSquared(98);
   constexpr int32_t kCleanScore = 2;
-  constexpr int32_t kNoisyScore = 5;
+  constexpr int32_t kNoisyBesideScore = 5;
   for (size_t k = 0; k < kChannels; ++k) {
     const int64_t mean = f.mean_amplitude[k];
     const int64_t a = f.amplitude[k];
-    if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyScore &&
+    if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyBesideScore &&
         f.correlation[k] >= kClose && mean > 0 && 10 * a >= 8 * mean && 10 * a <= 12 * mean)
       return true;
   }

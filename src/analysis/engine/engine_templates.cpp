@@ -10,8 +10,11 @@
 
 #include "analysis/engine/engine_beat_list.h"
 #include "analysis/engine/engine_math.h"
+#include "analysis/engine/engine_units.h"
 
 namespace {
+
+using beat_engine::kRunPacePercent;
 
 constexpr uint8_t kClassNormal = EngineBeatList::kClassNormal;
 constexpr uint8_t kClassArtefact = EngineBeatList::kClassArtefact;
@@ -81,14 +84,14 @@ bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after
 // beat between two ventricular ones, as in bigeminy, comes after the longer interval, the
 // compensatory one; the small beats of an alternating run come at 0.9 to 1.0 of the interval after.
 bool EarlyBetweenVentricularBeats(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kEarlyPercent = 100;
+  constexpr int32_t kNoLaterPercent = 100;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t after = BeatBeside(beats, i, +1);
   if (before < 0 || after < 0) return false;
   if (beats.GetAt(before).beat_class != kClassVentricular ||
       beats.GetAt(after).beat_class != kClassVentricular)
     return false;
-  return Early(beats, i, before, after, kEarlyPercent);
+  return Early(beats, i, before, after, kNoLaterPercent);
 }
 
 // A normal call diminished on both leads in a noisy stretch keeps its call in a class of a clear
@@ -145,7 +148,6 @@ int32_t MedianNormalInterval(const EngineBeatList& beats) {
 // ventricular run. Inside a run the interval after a beat is as short as the one before it, so the
 // prematurity against the following interval does not show it.
 bool VentricularRunCall(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kRunPacePercent = 80;
   if (normal_pace <= 0 || beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular) return false;
   const int32_t before = BeatBeside(beats, i, -1);
   if (before < 0 || beats.GetAt(before).beat_class != kClassVentricular) return false;
@@ -199,9 +201,9 @@ bool OpensAVentricularChain(const EngineBeatList& beats, int32_t i, int32_t norm
                             Stays stays) {
   constexpr int64_t kPremature = 75;
   constexpr int64_t kSettledLow = 85;
-  constexpr int64_t kSettledHigh = 150;
+  constexpr int64_t kSettledOrSlowerHigh = 150;
   constexpr int64_t kAbovePacePercent = 85;
-  constexpr int64_t kRunPacePercent = 125;
+  constexpr int64_t kRunSlowsAtMostPercent = 125;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
   if (normal_pace <= 0 || earlier < 0 || beats.GetAt(before).beat_class != kClassNormal) return false;
@@ -209,9 +211,9 @@ bool OpensAVentricularChain(const EngineBeatList& beats, int32_t i, int32_t norm
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
   const auto at_run_pace = [&](int64_t interval) {
-    return interval * 100 <= coupling * kRunPacePercent && interval * 100 <= pace * kAbovePacePercent;
+    return interval * 100 <= coupling * kRunSlowsAtMostPercent && interval * 100 <= pace * kAbovePacePercent;
   };
-  if (preceding * 100 < pace * kSettledLow || preceding * 100 > pace * kSettledHigh ||
+  if (preceding * 100 < pace * kSettledLow || preceding * 100 > pace * kSettledOrSlowerHigh ||
       coupling * 100 > preceding * kPremature || !at_run_pace(coupling))
     return false;
   for (int32_t from = i, n = 0; n < followers; ++n) {
@@ -336,7 +338,7 @@ bool TurnedInAQuietSignal(const EngineBeatList& beats, int32_t i) {
 // that ends a run later, or follows a mere couplet, is no part of it.
 template <typename Stays>
 bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
-  constexpr int64_t kRunPacePercent = 125;
+  constexpr int64_t kRunSlowsAtMostPercent = 125;
   constexpr int64_t kNormalPacePercent = 80;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t second = before < 0 ? -1 : BeatBeside(beats, before, -1);
@@ -344,7 +346,7 @@ bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Sta
   if (normal_pace <= 0 || third < 0 || !stays(before) || !stays(second) || !stays(third)) return false;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t run_interval = beats.GetAt(before).position - beats.GetAt(second).position;
-  return coupling * 100 <= run_interval * kRunPacePercent &&
+  return coupling * 100 <= run_interval * kRunSlowsAtMostPercent &&
          coupling * 100 <= int64_t{normal_pace} * kNormalPacePercent;
 }
 
@@ -354,7 +356,7 @@ bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Sta
 // fit well: the run's complexes keep one lead's projection, the other changes size and form. An aberrated
 // atrial beat keeps the axis.
 bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kRunPacePercent = 100;
+  constexpr int64_t kSoonerThanPacePercent = 100;
   constexpr int64_t kRunGoesOn = 130;
   constexpr int kLongestWalk = 3;
   if (normal_pace <= 0) return false;
@@ -371,7 +373,8 @@ bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pac
     if (earlier < 0) return false;
     const int64_t coupling = beats.GetAt(k).position - beats.GetAt(before).position;
     const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
-    if (coupling * 100 > int64_t{normal_pace} * kRunPacePercent || coupling * 100 > preceding * kRunGoesOn)
+    if (coupling * 100 > int64_t{normal_pace} * kSoonerThanPacePercent ||
+        coupling * 100 > preceding * kRunGoesOn)
       return false;
     if (beats.GetAt(before).beat_class == kClassVentricular && !beats.IsNoise(before)) return true;
     k = before;
@@ -413,12 +416,12 @@ bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int3
 // beat well premature against the rhythm it broke into, even where no pause follows (in atrial
 // fibrillation the next beat comes when it comes).
 bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
-  constexpr int64_t kPremature = 60;
+  constexpr int64_t kWellPremature = 60;
   const auto [earlier, before, after, later] = AroundBeat(beats, i);
   if (earlier < 0 || after < 0) return false;
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
-  return coupling * 100 <= preceding * kPremature;
+  return coupling * 100 <= preceding * kWellPremature;
 }
 
 // The runs' steps read the rhythm over the beats written other than artefacts.
@@ -1091,7 +1094,6 @@ void EngineTemplates::RelabelTallAndUnlikeBeats(EngineBeatList& beats) {
 // conducted beat after a false call comes on time. At least one beat of the stretch stayed
 // ventricular by its own class's vote.
 void EngineTemplates::RelabelOutvotedCallsOfARun(EngineBeatList& beats) {
-  constexpr int64_t kRunPacePercent = 80;
   constexpr size_t kShortestRun = 3;
   if (normal_pace_ <= 0) return;
   const std::vector<int32_t> order = BeatsOtherThanArtefacts(beats);

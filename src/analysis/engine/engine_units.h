@@ -26,6 +26,16 @@ constexpr int32_t kSimilarShape = RSquared(90);
 // 0.9) is similar to the learned normal beat.
 constexpr double kSimilarRootSum = 181.0;
 
+// At or below this amplitude a lead's shape says little (a P wave, noise, a lead nearly at right
+// angles to the beat): the other lead decides alone.
+constexpr int32_t kSmallLead = UvToUnits(600);
+// A learned normal beat at least this tall on a lead makes its size a fair measure of the beat's.
+constexpr int32_t kTellingMean = UvToUnits(500);
+
+// A ventricular run goes at least this much faster than the normal pace: an interval of at most
+// this share of the normal interval.
+constexpr int64_t kRunPacePercent = 80;
+
 // An amplitude tolerance that grows with the amplitude it applies to: bands from the largest
 // amplitude down; the first band the amplitude reaches gives the tolerance, else the floor.
 struct ToleranceBand {

@@ -11,6 +11,7 @@
 
 using beat_engine::Abs32;
 using beat_engine::BandTolerance;
+using beat_engine::kSmallLead;
 using beat_engine::ToleranceBand;
 using beat_engine::UvToUnits;
 
@@ -34,9 +35,6 @@ int32_t ToleranceFor(Amplitude amplitude, int32_t below_bands) {
   return BandTolerance(amplitude, kMergeTolerances, below_bands);
 }
 
-// Amplitudes below 0.6 mV on a lead make its shape meaningless; the other lead decides alone.
-constexpr int32_t kSmallLead = UvToUnits(600);
-
 // Shape agreement a merge needs, as signed squared coefficients x 10000.
 constexpr int32_t kOtherSecondLead = 7745;  // r = 0.88
 constexpr int32_t kOtherFirstLead = 8101;   // r just above 0.9
@@ -45,7 +43,7 @@ constexpr int32_t kLikeNormal = 8837;       // r = 0.94
 
 // Classes merge only at nearly the same prematurity ratio; other-group classes also when both are
 // barely premature.
-constexpr double kPrematurityMatch = 0.2;
+constexpr double kClassPrematurityMatch = 0.2;
 constexpr double kBarelyPremature = 0.8;
 
 // Normal classes kept apart besides the collecting class.
@@ -157,7 +155,7 @@ int BeatEngine::FindSimilarOtherClass(int i) const {
   const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kOtherMergeFloor);
   for (int j = i - 1; j >= 0; --j) {
     const TemplateClass& cj = other_group_[U(j)];
-    const bool ratio = std::fabs(ci.prematurity - cj.prematurity) < kPrematurityMatch ||
+    const bool ratio = std::fabs(ci.prematurity - cj.prematurity) < kClassPrematurityMatch ||
                        (ci.prematurity > kBarelyPremature && cj.prematurity > kBarelyPremature);
     if (!ratio || TurnsNormalBeatsVentricular(templates_.Stats(EngineTemplates::kVentricular, i),
                                               templates_.Stats(EngineTemplates::kVentricular, j)))
@@ -225,7 +223,7 @@ int BeatEngine::FindLikeNormalClass(int i, int normal_limit, int dominant) const
   const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kNormalMergeFloor);
   for (int j = normal_limit - 1; j >= 0; --j) {
     const TemplateClass& nj = normal_group_[U(j)];
-    if (std::fabs(ci.prematurity - nj.prematurity) >= kPrematurityMatch) continue;
+    if (std::fabs(ci.prematurity - nj.prematurity) >= kClassPrematurityMatch) continue;
     const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, nj.amplitude, tolerance0, tolerance1);
     if (!WorthComparing(g)) continue;
     const auto compare = [&](size_t c) {
