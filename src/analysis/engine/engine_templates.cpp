@@ -491,7 +491,7 @@ void EngineTemplates::Clear() {
 }
 
 bool EngineTemplates::IsValid(int family, int template_class) {
-  return family >= 1 && family <= 3 && template_class >= 0 && template_class < kClasses;
+  return family >= kNormal && family <= kArtefact && template_class >= 0 && template_class < kClasses;
 }
 
 std::vector<int32_t>& EngineTemplates::List(int family, int template_class) {

@@ -12,6 +12,7 @@
 using beat_engine::Abs32;
 using beat_engine::BandTolerance;
 using beat_engine::kSmallLead;
+using beat_engine::RSquared;
 using beat_engine::ToleranceBand;
 using beat_engine::UvToUnits;
 
@@ -35,11 +36,12 @@ int32_t ToleranceFor(Amplitude amplitude, int32_t below_bands) {
   return BandTolerance(amplitude, kMergeTolerances, below_bands);
 }
 
-// Shape agreement a merge needs, as signed squared coefficients x 10000.
-constexpr int32_t kOtherSecondLead = 7745;  // r = 0.88
-constexpr int32_t kOtherFirstLead = 8101;   // r just above 0.9
-constexpr int32_t kOtherSingleLead = 8465;  // r = 0.92
-constexpr int32_t kLikeNormal = 8837;       // r = 0.94
+// Shape agreement a merge needs, as signed squared coefficients x 10000: above r = 0.88, 0.9,
+// 0.92 and 0.94, so the lowest that counts is one above the coefficient's square.
+constexpr int32_t kOtherSecondLead = RSquared(88) + 1;
+constexpr int32_t kOtherFirstLead = RSquared(90) + 1;
+constexpr int32_t kOtherSingleLead = RSquared(92) + 1;
+constexpr int32_t kLikeNormal = RSquared(94) + 1;
 
 // Classes merge only at nearly the same prematurity ratio; other-group classes also when both are
 // barely premature.
