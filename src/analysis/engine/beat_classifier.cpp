@@ -646,10 +646,10 @@ bool PlateauOnChannel(const ClassifierChannel& ch) {
 // The flat-stretch test is meaningful only for a beat early in a long enough pair of intervals,
 // not right after a ventricular beat, and not after an artefact unless B fits the learned shape.
 bool QuietTestApplies(const ClassifierInput& in, const Beat& b) {
-  constexpr int32_t kRegularEarlyMs = 300;    // the latest an early beat comes in a regular rhythm
-  constexpr int32_t kEarlyMs = 440;           // the same in an irregular one
-  constexpr int32_t kLongEnoughPairMs = 504;  // both intervals: room for a quiet stretch after B
-  constexpr int32_t kRightAfterVentricularMs = 624;
+  constexpr int32_t kRegularEarlyMs = 300;           // the latest an early beat comes in a regular rhythm
+  constexpr int32_t kEarlyMs = 440;                  // the same in an irregular one
+  constexpr int32_t kLongEnoughPairMs = 504;         // both intervals: room for a quiet stretch after B
+  constexpr int32_t kRightAfterVentricularMs = 624;  // the interval before, after a ventricular beat
   const int32_t coupling = in.coupling_ms;
   const int32_t limit = in.regular_rhythm ? kRegularEarlyMs : kEarlyMs;
   if (coupling > limit || coupling + in.following_ms < kLongEnoughPairMs) return false;
@@ -675,8 +675,8 @@ void MarkQuietAndSpikes(const ClassifierInput& in, const Beat& b, ClassifierMark
   constexpr int32_t kSpikePeak = Uv(100);
   constexpr int32_t kSpikePeakInNoise = Uv(150);
   constexpr int32_t kSpikePeakInLoudNoise = Uv(200);
-  // Slots from B's fiducial: the spike's top, a sample on either side of it, and the stretch
-  // after the complex that stays quiet after a spike (to the window's end).
+  // Slots from B's fiducial: the spike's top and the samples before and after it that it stands
+  // above; the complex's own swing; the stretch after it, to the window's end, that stays quiet.
   constexpr int kSpikeTop = MsToSamples(16);
   constexpr int kAfterComplex = MsToSamples(56);
   constexpr int kSpikeNearBefore = MsToSamples(-24);
