@@ -50,39 +50,41 @@ constexpr int32_t kVeryCloseShape = Corr(97);         // at or above: as close a
 constexpr int32_t kClosestShape = Corr(98);           // no ventricular beat fits the shape so closely
 
 // Prematurity: twice the interval before B over the two around it; 1 is on time, less is early.
-constexpr double kPrematurityFarEarly = 0.6;
+// Breathing moves a sinus beat by a few hundredths; a PVC comes at 0.5 to 0.9 of the pace.
+constexpr double kPrematurityFarEarly = 0.6;            // a worse fit and some change of size then tell
 constexpr double kPrematurityTallLeadVeryEarly = 0.65;  // a clean tall lead needs no more
-constexpr double kPrematurityVeryEarly = 0.7;
-constexpr double kPrematurityTallLeadEarly = 0.75;
-constexpr double kPrematurityEarly = 0.8;
-constexpr double kPrematurityFairLeadsEarly = 0.83;  // both leads clean and of fair size
-constexpr double kPrematurityFairlyEarly = 0.85;
-constexpr double kPrematuritySlightlyEarly = 0.9;
-constexpr double kPrematurityOnTimeNormal = 0.91;  // from here a beat on the shape came on time
-constexpr double kPrematurityJustEarly = 0.95;
+constexpr double kPrematurityVeryEarly = 0.7;           // rare for a conducted beat but in atrial ectopy
+constexpr double kPrematurityTallLeadEarly = 0.75;      // the same, the other lead not quite the shape
+constexpr double kPrematurityEarly = 0.8;               // a PVC's usual coupling in a regular rhythm
+constexpr double kPrematurityFairLeadsEarly = 0.83;     // both leads clean and of fair size
+constexpr double kPrematurityFairlyEarly = 0.85;        // beyond what the sinus rhythm varies
+constexpr double kPrematuritySlightlyEarly = 0.9;       // before the pace, by more than breath moves it
+constexpr double kPrematurityOnTimeNormal = 0.91;       // from here a beat on the shape came on time
+constexpr double kPrematurityJustEarly = 0.95;          // barely early: the size must tell
 constexpr double kPrematurityOnTime = 1.0;
-constexpr double kPrematurityBarelyLate = 1.02;
-constexpr double kPrematurityLate = 1.1;
+constexpr double kPrematurityBarelyLate = 1.02;   // in an irregular rhythm a PVC may come a little late
+constexpr double kPrematurityLate = 1.1;          // up to here a small beat keeps to the rhythm
 constexpr double kPrematurityOnTimeLatest = 1.2;  // later, a pause rather than a normal interval
-constexpr double kPrematurityStillLate = 1.3;
+constexpr double kPrematurityStillLate = 1.3;     // a fit lost this far tells even so late
 
 // Change of the fit to the learned shape against the last normal beat's, in hundredths of r: a
 // ventricular beat fits worse than the normal beat before it, by noise or breath little.
-constexpr double kFitHeld = Points(2);  // within: the lead fits as the last normal beat did
-constexpr double kFitSlipped = Points(3);
-constexpr double kFitEased = Points(4);
-constexpr double kFitWorse = Points(5);
-constexpr double kFitLoosened = Points(7);
-constexpr double kFitWorseOnTheLead = Points(9);
-constexpr double kFitClearlyWorse = Points(10);
-constexpr double kFitNoBetterBeside = Points(11);
-constexpr double kFitMuchWorse = Points(15);
-constexpr double kFitFarWorse = Points(20);
-constexpr double kFitVeryFarWorse = Points(30);
+constexpr double kFitHeld = Points(2);            // within: the lead fits as the last normal beat did
+constexpr double kFitSlipped = Points(3);         // beyond what sample jitter moves the fit
+constexpr double kFitEased = Points(4);           // the other lead's change that counts as none
+constexpr double kFitWorse = Points(5);           // worse, where size or timing tells as well
+constexpr double kFitLoosened = Points(7);        // the other lead no better than this: not improved
+constexpr double kFitWorseOnTheLead = Points(9);  // beside an other lead worse by kFitEased
+constexpr double kFitClearlyWorse = Points(10);   // more than noise takes from a normal beat's fit
+constexpr double kFitNoBetterBeside =
+    Points(11);  // the other lead no better than this, beside one far from its size
+constexpr double kFitMuchWorse = Points(15);      // on one clean lead enough with timing or size
+constexpr double kFitFarWorse = Points(20);       // on one lead: with one more sign, a PVC
+constexpr double kFitVeryFarWorse = Points(30);   // on one lead, the other not improved
 constexpr double kFitWorseTogether = Points(35);  // both leads' changes added
-constexpr double kFitLost = Points(40);
-constexpr double kFitLostOnTheLead = Points(45);
-constexpr double kFitGone = Points(50);
+constexpr double kFitLost = Points(40);           // on one lead, early, the other no better
+constexpr double kFitLostOnTheLead = Points(45);  // on one lead, even at a third of a mV
+constexpr double kFitGone = Points(50);           // no normal beat loses so much of its fit
 
 // A lead's size (peak to peak; kSmallLead and kTellingMean with the engine).
 constexpr int32_t kTinyLead = Uv(200);           // a lead this small beside a tall learned beat shows no QRS
@@ -97,22 +99,22 @@ constexpr int32_t kHugeBeat = Uv(8500);          // above on a lead: no QRS is t
 
 // How far a lead's size lies from the learned mean or the last normal beat's; breath and posture
 // move a normal beat's size by a few tenths of a mV, a ventricular beat's by more.
-constexpr int32_t kSizeKept = Uv(200);
-constexpr int32_t kSizeDrifted = Uv(300);  // both leads added
-constexpr int32_t kSizeWavered = Uv(400);
-constexpr int32_t kResized = Uv(500);
-constexpr int32_t kResizedPair = Uv(600);  // both leads added
-constexpr int32_t kNearOnTime = Uv(600);   // an on-time lead near its size
-constexpr int32_t kNearOnTimeLoosely = Uv(750);
-constexpr int32_t kNearOnTimeLarge = Uv(1250);  // the same, on a lead of a large learned beat
-constexpr int32_t kSteadyExtremes = Uv(800);    // the extremes against the beat before
-constexpr int32_t kResizedFairly = Uv(900);
-constexpr int32_t kResizedClearly = Uv(1000);
-constexpr int32_t kResizedWell = Uv(1250);
-constexpr int32_t kResizedMuch = Uv(1500);
-constexpr int32_t kResizedVeryMuch = Uv(1750);
-constexpr int32_t kResizedFar = Uv(2000);
-constexpr int32_t kResizedPairFar = Uv(2500);  // both leads added
+constexpr int32_t kSizeKept = Uv(200);           // within: the size kept; beyond: smaller than normal
+constexpr int32_t kSizeDrifted = Uv(300);        // both leads added
+constexpr int32_t kSizeWavered = Uv(400);        // within: a lead kept its size closely enough
+constexpr int32_t kResized = Uv(500);            // beyond: resized, where the fit tells as well
+constexpr int32_t kResizedPair = Uv(600);        // both leads added
+constexpr int32_t kNearOnTime = Uv(600);         // an on-time lead near its size
+constexpr int32_t kNearOnTimeLoosely = Uv(750);  // the same, where the fit is as before
+constexpr int32_t kNearOnTimeLarge = Uv(1250);   // the same, on a lead of a large learned beat
+constexpr int32_t kSteadyExtremes = Uv(800);     // the extremes against the beat before
+constexpr int32_t kResizedFairly = Uv(900);      // with a worse fit of the other lead, between clean ones
+constexpr int32_t kResizedClearly = Uv(1000);    // beyond what breath does to a normal beat
+constexpr int32_t kResizedWell = Uv(1250);       // beyond breath and posture together
+constexpr int32_t kResizedMuch = Uv(1500);       // with a fit no better, a PVC
+constexpr int32_t kResizedVeryMuch = Uv(1750);   // the same, the other lead barely worse
+constexpr int32_t kResizedFar = Uv(2000);        // on a clean lead, early, size alone tells
+constexpr int32_t kResizedPairFar = Uv(2500);    // both leads added
 
 // Noise: slope reversals around B on a lead (kCleanNoise: the most a clean lead shows).
 constexpr int32_t kStillNoise = 2;
