@@ -117,13 +117,13 @@ constexpr int32_t kResizedFar = Uv(2000);        // on a clean lead, early, size
 constexpr int32_t kResizedPairFar = Uv(2500);    // both leads added
 
 // Noise: slope reversals around B on a lead (kCleanNoise: the most a clean lead shows).
-constexpr int32_t kStillNoise = 2;
-constexpr int32_t kQuietNoise = 3;
-constexpr int32_t kCalmNoise = 4;
-constexpr int32_t kRestlessNoise = 5;
+constexpr int32_t kStillNoise = 2;     // at most: as still as a lead gets; a size change alone tells
+constexpr int32_t kQuietNoise = 3;     // at most: a small change of fit is the beat's, not the noise's
+constexpr int32_t kCalmNoise = 4;      // at most: calm; beyond, noise may have made the shape
+constexpr int32_t kRestlessNoise = 5;  // beyond: restless; beside another noisy lead, noise for a beat
 constexpr int32_t kCleanNoise = 6;
-constexpr int32_t kCleanEnoughNoise = 7;  // enough for the interval rule, whose timing tells most
-constexpr int32_t kLoudNoise = 11;
+constexpr int32_t kCleanEnoughNoise = 7;   // enough for the interval rule, whose timing tells most
+constexpr int32_t kLoudNoise = 11;         // from here the quiet test allows the most
 constexpr int32_t kTooNoisyTogether = 14;  // both leads' reversals together: too noisy to class
 
 // Sizes against the learned mean, in percent.
