@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 
+#include "document/beat_class.h"
 #include "document/document_context.h"
 #include "document/view_hints.h"
 #include "document/zk470_doc.h"
@@ -54,19 +55,45 @@ class SampleToolBar : public win::ToolBarWindow {
 // German strips keep most letters; atrial fibrillation and flutter take the German abbreviations.
 // The channel names are those of the caliper readouts, which share the ids.
 constexpr platform::TextRow kSampleWindowTexts[] = {
-    {4200, "P", "P"},           {4201, "N", "N"},           {4202, "A", "A"},
-    {4203, "M", "M"},           {4204, "LO", "LO"},         {4205, "X", "X"},
-    {4206, "Pause", "Pause"},   {4207, "Brady", "Brady"},   {4208, "Tachy", "Tachy"},
-    {4209, "S", "S"},           {4210, "SC", "SC"},         {4211, "STr", "STr"},
-    {4212, "SVT", "SVT"},       {4213, "SBi", "SBi"},       {4214, "STri", "STri"},
-    {4215, "V", "V"},           {4216, "VC", "VC"},         {4217, "VTr", "VTr"},
-    {4218, "VT", "VT"},         {4219, "VBi", "VBi"},       {4220, "VTri", "VTri"},
-    {4221, "U", "U"},           {4222, "?", "?"},           {4223, "RonT", "RonT"},
-    {4224, "AA", "AA"},         {4225, "ST1", "ST1"},       {4226, "ST2", "ST2"},
-    {4227, "ST3", "ST3"},       {4228, "Z", "Z"},           {4229, "PB", "PB"},
-    {4230, "AFib", "VHF"},      {4231, "AFl", "VFla"},      {4232, "Seg", "Seg"},
-    {4234, "Batt", "Batt"},     {4235, "E5", "E5"},         {4238, "DS", "DS"},
-    {14394, "Ch 1", "Kanal 1"}, {14395, "Ch 2", "Kanal 2"}, {14396, "Ch 3", "Kanal 3"},
+    {kFirstClassLabelString + kClassPaceMaker, "P", "P"},
+    {kFirstClassLabelString + kClassNormal, "N", "N"},
+    {kFirstClassLabelString + kClassATypical, "A", "A"},
+    {kFirstClassLabelString + kClassMarker, "M", "M"},
+    {kFirstClassLabelString + kClassLeadOff, "LO", "LO"},
+    {kFirstClassLabelString + kClassArtefact, "X", "X"},
+    {kFirstClassLabelString + kClassPause, "Pause", "Pause"},
+    {kFirstClassLabelString + kClassBradycardia, "Brady", "Brady"},
+    {kFirstClassLabelString + kClassTachycardia, "Tachy", "Tachy"},
+    {kFirstClassLabelString + kClassSVES, "S", "S"},
+    {kFirstClassLabelString + kClassSVCouplet, "SC", "SC"},
+    {kFirstClassLabelString + kClassSVTriplet, "STr", "STr"},
+    {kFirstClassLabelString + kClassSVTachycardia, "SVT", "SVT"},
+    {kFirstClassLabelString + kClassSVBigeminy, "SBi", "SBi"},
+    {kFirstClassLabelString + kClassSVTrigeminy, "STri", "STri"},
+    {kFirstClassLabelString + kClassVES, "V", "V"},
+    {kFirstClassLabelString + kClassVCouplet, "VC", "VC"},
+    {kFirstClassLabelString + kClassVTriplet, "VTr", "VTr"},
+    {kFirstClassLabelString + kClassVTachycardia, "VT", "VT"},
+    {kFirstClassLabelString + kClassVBigeminy, "VBi", "VBi"},
+    {kFirstClassLabelString + kClassVTrigeminy, "VTri", "VTri"},
+    {kFirstClassLabelString + kClassUser, "U", "U"},
+    {kFirstClassLabelString + kClassUndefined, "?", "?"},
+    {kFirstClassLabelString + kClassRonT, "RonT", "RonT"},
+    {kFirstClassLabelString + kClassArrhythmia, "AA", "AA"},
+    {kFirstClassLabelString + kClassSTEpisode1, "ST1", "ST1"},
+    {kFirstClassLabelString + kClassSTEpisode2, "ST2", "ST2"},
+    {kFirstClassLabelString + kClassSTEpisode3, "ST3", "ST3"},
+    {kFirstClassLabelString + kClassZeroSet, "Z", "Z"},
+    {kFirstClassLabelString + kClassPacedBeat, "PB", "PB"},
+    {kFirstClassLabelString + kClassAtrialFibrillation, "AFib", "VHF"},
+    {kFirstClassLabelString + kClassAtrialFlutter, "AFl", "VFla"},
+    {kFirstClassLabelString + kClassRecorderMinute, "Seg", "Seg"},
+    {kFirstClassLabelString + kClassBattOff, "Batt", "Batt"},
+    {kFirstClassLabelString + kClassExternalType5, "E5", "E5"},
+    {kFirstClassLabelString + kClassDebugS, "DS", "DS"},
+    {14394, "Ch 1", "Kanal 1"},
+    {14395, "Ch 2", "Kanal 2"},
+    {14396, "Ch 3", "Kanal 3"},
 };
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "dialogs/comm_error_dlg.h"
 #include "dialogs/record_property_page.h"
 #include "dialogs/recording_prompt_dlgs.h"
+#include "document/beat_class.h"
 #include "document/document_strings.h"
 #include "document/profile_keys.h"
 #include "gfx/recording_canvas.h"
@@ -431,7 +432,8 @@ TEST_F(ResourcePacksTest, ScreensShowTheTextsOfTheChosenLanguage) {
       {"caption", [] { return platform::LoadString(kCaptionStringId); }, "Time of day", "Uhrzeit"},
       {"SV bigeminy row", [] { return platform::LoadString(kSVBigeminyName); }, "SV bigem./trigem.",
        "SV-Bigem./Trigem."},
-      {"atrial fibrillation label", [] { return platform::LoadString(4230); }, "AFib", "VHF"},
+      {"atrial fibrillation label",
+       [] { return platform::LoadString(kFirstClassLabelString + kClassAtrialFibrillation); }, "AFib", "VHF"},
       {"letter export folder picker", [] { return platform::LoadString(export_cmd::kLetterFolderTitle); },
        "Export To", "Exportieren nach"},
       {"RR export folder picker", [] { return platform::LoadString(kIdsRRFolderTitle); },

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/beat_class.h"
 #include "document/display_mode.h"
 #include "document/document_context.h"
 #include "document/recording_data.h"
@@ -24,15 +25,15 @@ namespace fs = std::filesystem;
 
 // Labels of the classes that have one, as a language pack would give them.
 constexpr platform::StringEntry kClassLabels[] = {
-    {4200, "P"},
-    {4201, "N"},
-    {4205, "X"},
-    {4209, "S"},
-    {4215, "V"},
-    {4229, "PB"},
+    {kFirstClassLabelString + kClassPaceMaker, "P"},
+    {kFirstClassLabelString + kClassNormal, "N"},
+    {kFirstClassLabelString + kClassArtefact, "X"},
+    {kFirstClassLabelString + kClassSVES, "S"},
+    {kFirstClassLabelString + kClassVES, "V"},
+    {kFirstClassLabelString + kClassPacedBeat, "PB"},
     // Classes without a label in the file still have a name elsewhere.
-    {4204, "LO"},
-    {4223, "RonT"},
+    {kFirstClassLabelString + kClassLeadOff, "LO"},
+    {kFirstClassLabelString + kClassRonT, "RonT"},
 };
 
 class RRMultiExport : public ToolDocTest {

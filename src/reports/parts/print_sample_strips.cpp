@@ -273,7 +273,7 @@ void TPrintSampleStrips::PrintBeatLabels(gfx::Canvas& dc, SamplePos start, Sampl
     const int xp = SampleX(p, start);
     if (!(has_opening && i == first_after - 1) && xp < right) {
       dc.SetMapMode(gfx::MapMode::kTwips);
-      ResTextBox(dc, kIdsBeatCodeBase + beat.GetClass(), xp - 300, xp + 300, y, y + 300, kCentredText);
+      ResTextBox(dc, kFirstClassLabelString + beat.GetClass(), xp - 300, xp + 300, y, y + 300, kCentredText);
       dc.SetMapMode(gfx::MapMode::kHiMetric);
       Line(dc, xp, y + h - 280, xp, y + h - 120);
     }
@@ -339,9 +339,9 @@ void TPrintSampleStrips::PrintEventLabels(gfx::Canvas& dc, SamplePos start, Samp
     if (xp < right) {
       if (!previous_x || xp - *previous_x > kEventLabelSpacing) {
         stacked = 0;
-        ResTextBox(dc, kIdsBeatCodeBase + kind, xp - 100, xp + 2500, y + 300, y + 600, kLeftText);
+        ResTextBox(dc, kFirstClassLabelString + kind, xp - 100, xp + 2500, y + 300, y + 600, kLeftText);
       } else {
-        ResTextBox(dc, kIdsBeatCodeBase + kind, xp - 100, xp + 2500, y + 600 + 300 * stacked,
+        ResTextBox(dc, kFirstClassLabelString + kind, xp - 100, xp + 2500, y + 600 + 300 * stacked,
                    y + 900 + 300 * stacked, kLeftText);
         ++stacked;
       }

@@ -18,9 +18,8 @@ namespace platform {
 class ResourcePack;
 }
 
-// Texts of the strip pages; the beat codes, group and kind names are the screens' and the
-// statistics tables'.
-inline constexpr int kIdsBeatCodeBase = 4200;  // + beat class or event kind
+// Texts of the strip pages; the beat codes (kFirstClassLabelString), group and kind names are the
+// screens' and the statistics tables'.
 inline constexpr int kIdsSinusGroup = statstr::kSinusRhythm;
 inline constexpr int kIdsArrhythmiaCaption = statstr::kAbsArrhythmia;
 inline constexpr int kIdsKindNameBase = statstr::kEnd;  // + kind: pauses .. R on T
