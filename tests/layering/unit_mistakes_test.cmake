@@ -15,7 +15,18 @@ set(cases
     "strip look built by position, gain for speed|views/ecg_strip_window.cpp|\\{\\.rect = strip, \\.trace_colour = kTraceColour, \\.speed_mm_s = Speed\\(\\), \\.gain_mm_mv = Gain\\(\\)\\}|CECGStripPainter::Look{strip, kTraceColour, Gain(), Speed()}"
     "printed strip frame built by position, gain for speed|reports/parts/print_sample_strips.cpp|\\{\\.page_rect = [^}]*\\},[ \n]*\\.speed_mm_s = speed_,[ \n]*\\.gain_mm_mv = gain_,[ \n]*\\.spread = kChannelSpread\\}|TPrintECGStrip::Frame{{XToPage(strip_left_), YToPage(strip_top_), XToPage(strip_left_ + strip_width_), YToPage(strip_top_ + strip_height_)}, gain_, speed_, kChannelSpread}"
     "example search from the stored time in ms|views/ecg_sample_window.cpp|FindNextBeatExample\\(kind, start_sample\\)|FindNextBeatExample(kind, time)"
-    "disclosure marks from the page start in ms|views/full_disclosure_area.cpp|beats\\.FindNextAfterPosition\\(after[^@]*, 0\\)|beats.FindNextAfterPosition(start, 0)")
+    "disclosure marks from the page start in ms|views/full_disclosure_area.cpp|beats\\.FindNextAfterPosition\\(after[^@]*, 0\\)|beats.FindNextAfterPosition(start, 0)"
+    "pacemaker template strip around the browsing time in ms|reports/parts/print_pm_templates.cpp|doc, [^\n]*StripStart\\([^\n]*position\\)\\),|doc, SamplePos(StripStart(doc->GetCurrentPosition().value())),"
+    "beat template strip around the browsing time in ms|reports/parts/print_template_pages.cpp|doc, [^\n]*StripStart\\([^\n]*position\\)\\),|doc, SamplePos(StripStart(doc->GetCurrentPosition().value())),"
+    "template cell strip around the browsing time in ms|reports/parts/print_pm_templates.cpp|TemplateStripStart\\(\\*doc, kCellWidth, Speed\\(\\), position\\)|TemplateStripStart(*doc, kCellWidth, Speed(), doc->GetCurrentPosition().value())"
+    "disclosure page rows from the lead-in time in ms|reports/parts/print_full_disclosure.cpp|PrintRows\\(dc, info, FirstSample\\(\\), 2\\)|PrintRows(dc, info, Document()->GetCurrentPosition().value() - kLeadInMs, 2)"
+    "disclosure page first sample given as its time in ms|reports/parts/print_full_disclosure.cpp|return ToSamples\\(Millis\\(start_ms\\), doc->GetSampleRate\\(\\)\\)(\\.value\\(\\))?|return start_ms"
+    "strip page row at the browsing time in ms|reports/parts/print_four_strip_page.cpp|PrintStripRow\\(dc, info, [^@]*\\)|PrintStripRow(dc, info, Document()->GetCurrentPosition().value())"
+    "strip window loaded from its start in ms|reports/parts/print_ecg_strip.cpp|!LoadWindow\\([^,]*start_\\)?, n\\)|!LoadWindow(ToMillis(SamplePos(start_), doc_->GetSampleRate()).value(), n)"
+    "HRV segment mark at the block end in ms|reports/parts/print_hrv.cpp|DrawCross\\(dc, TimeToX\\([a-z_]+\\),|DrawCross(dc, TimeToX(kBlockSeconds * (i + 1) * 1000),"
+    "heart-rate event tick at the event time in ms|reports/parts/print_hr_events_page.cpp|const int start = TimeToX\\([^@]*\\)|const int start = TimeToX(doc.SamplesToMs(SamplePos(event.GetPosition())).value())"
+    "ST extreme episode at the browsing time in ms|reports/parts/print_st_extremes.cpp|EpisodeAt\\(k, [*a-zA-Z]+(\\(k, day\\))?\\)|EpisodeAt(k, doc->GetCurrentPosition().value())"
+    "ST extreme clock time of a point in ms|reports/parts/print_st_extremes.cpp|texts\\[0\\] = ClockTimeText\\([^@]*\\)|texts[0] = ClockTimeText(doc->SamplesToMs(SamplePos(point.position)).value())")
 
 set(flags -std=c++20 -fsyntax-only)
 foreach(dir IN LISTS INCLUDES)

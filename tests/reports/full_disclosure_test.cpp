@@ -203,7 +203,7 @@ TEST_F(FullDisclosureTest, PositionPageStartsFifteenMinutesBefore) {
   FillPatient();
   struct Case {
     int32_t position_ms;
-    int64_t first_sample;
+    int32_t first_sample;
     int rows;
     const char* first_time;
   };
@@ -218,7 +218,7 @@ TEST_F(FullDisclosureTest, PositionPageStartsFifteenMinutesBefore) {
     EXPECT_EQ(part.GetPageCount(info_), 0);
     part.SetCommand(TPrintFullDisclosureAtPosition::kOwnCommand);
     ASSERT_EQ(part.GetPageCount(info_), 1);
-    EXPECT_EQ(part.FirstSample(), c.first_sample);
+    EXPECT_EQ(part.FirstSample().value(), c.first_sample);
     gfx::RecordingCanvas dc(PrinterDevice());
     PreparePage(dc);
     part.PrintPage(dc, info_, 1);

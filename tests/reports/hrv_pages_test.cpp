@@ -205,7 +205,7 @@ TEST_F(HRVPagesTest, ChartsLeaveOutMarkersAndBadBlocks) {
     EXPECT_EQ(rr_x.size(), 374u + 1499u);
     // Triples need both pairs: block 1 loses 99, 100 and 374 (whose second pair holds beat 376).
     EXPECT_EQ(difference_x.size(), 372u + 1498u);
-    const auto x_of = [&](int beat) { return part.XToPage(part.TimeToX(50 + 100 * beat)); };
+    const auto x_of = [&](int beat) { return part.XToPage(part.TimeToX(SamplePos(50 + 100 * beat))); };
     EXPECT_EQ(std::count(rr_x.begin(), rr_x.end(), x_of(kMarkerPair)), 0);
     EXPECT_EQ(std::count(rr_x.begin(), rr_x.end(), x_of(kMarkerPair - 1)), 1);
     for (int beat = 375; beat < 750; ++beat)

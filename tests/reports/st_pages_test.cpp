@@ -600,10 +600,10 @@ TEST_F(STExtremesTest, MultiDayPagesSearchTheirOwnDaysWindows) {
   record.st_episodes[0].Add(Episode(6000 * kWindow - 125, 6000 * kWindow, 6000 * kWindow + 250, -3.0));
   record.st_episodes[0].Add(Episode(11520 * kWindow - 100, 11520 * kWindow, 11520 * kWindow + 100, -9.0));
   TPrintSTExtremesTable table(doc_.get(), 0, 8800);
-  EXPECT_EQ(table.ReferencePosition(0, 1), 5759 * kWindow);
-  EXPECT_EQ(table.ReferencePosition(0, 2), 6000 * kWindow);
-  EXPECT_EQ(table.ReferencePosition(0, 3), 11520 * kWindow);
-  EXPECT_EQ(table.ReferencePosition(1, 2), -1);
+  EXPECT_EQ(table.ReferencePosition(0, 1), SamplePos(5759 * kWindow));
+  EXPECT_EQ(table.ReferencePosition(0, 2), SamplePos(6000 * kWindow));
+  EXPECT_EQ(table.ReferencePosition(0, 3), SamplePos(11520 * kWindow));
+  EXPECT_FALSE(table.ReferencePosition(1, 2).has_value());
 
   gfx::RecordingCanvas dc(PrinterDevice());
   PreparePage(dc);
@@ -620,8 +620,8 @@ TEST_F(STExtremesTest, ClockTimeWrapsAtMidnight) {
   SetMinutes(60);
   doc_->GetRecordingData().start_time = {0, (23 * 3600 + 59 * 60 + 50) / 86400.0};
   TPrintSTExtremesTable table(doc_.get(), 0, 8800);
-  EXPECT_EQ(table.ClockTimeText(0), "23:59:50");
-  EXPECT_EQ(table.ClockTimeText(20 * kRate + 3), "00:00:10");
+  EXPECT_EQ(table.ClockTimeText(SamplePos(0)), "23:59:50");
+  EXPECT_EQ(table.ClockTimeText(SamplePos(20 * kRate + 3)), "00:00:10");
 }
 
 // ST episode strips

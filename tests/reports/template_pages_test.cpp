@@ -280,7 +280,7 @@ TEST_F(TemplatePagesTest, StripsPutTheBeatFortyPercentInAndNeverStartBeforeTheRe
     SCOPED_TRACE(c.name);
     doc_->GetSettings().SetInt(SettingKey::kResTemplatesSpeed, c.speed_index);
     TPrintTemplatePages part(0, doc_.get(), nullptr);
-    EXPECT_EQ(part.StripStart(c.position), c.start);
+    EXPECT_EQ(part.StripStart(SamplePos(c.position)).value(), c.start);
   }
 }
 
@@ -407,7 +407,7 @@ TEST_F(TemplatePagesTest, PacemakerStripsPutTheExampleFortyPercentIn) {
     SCOPED_TRACE(c.name);
     doc_->GetSettings().SetInt(SettingKey::kResPMSpeed, c.speed_index);
     TPrintPMTemplates part(0, doc_.get(), nullptr);
-    EXPECT_EQ(part.StripStart(c.position), c.start);
+    EXPECT_EQ(part.StripStart(SamplePos(c.position)).value(), c.start);
   }
 }
 

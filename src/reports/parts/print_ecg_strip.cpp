@@ -87,20 +87,19 @@ int TPrintECGStrip::ChannelCount() const {
   return std::clamp(document::Context().g_RecordingChannels.count, 0, 3);
 }
 
-bool TPrintECGStrip::LoadWindow(int32_t first_sample, int samples) {
+bool TPrintECGStrip::LoadWindow(SamplePos first, int samples) {
   CZK470Doc::FreeChannelMinutes(blocks_, 1);
-  if (doc_ == nullptr || samples <= 0 || first_sample < 0) return false;
+  if (doc_ == nullptr || samples <= 0 || first < SamplePos(0)) return false;
   const double rate = doc_->GetSampleRate();
   samples_per_minute_ = std::clamp(Trunc(rate * 60.0), 1, TECGBlock::kSamples);
   const int64_t recorded = int64_t{doc_->GetRecordingMinutes()} * samples_per_minute_;
   // Past the recording's end there is nothing to read and nothing to draw.
-  if (first_sample >= recorded) return false;
-  const int64_t last_sample = int64_t{first_sample} + samples - 1;
-  const int32_t start_ms = ToMillis(SamplePos(first_sample), rate).value();
-  const int32_t last_ms = ToMillis(SamplePos(static_cast<int32_t>(last_sample)), rate).value();
+  if (first.value() >= recorded) return false;
+  const Millis start_time = ToMillis(first, rate);
+  const Millis last_time = ToMillis(first + (samples - 1), rate);
   // Whole minutes from the first sample's minute to the last sample's one, nothing beyond.
-  doc_->LoadChannelMinutesSet1(blocks_, Millis{start_ms}, std::max(last_ms - start_ms, 0), true);
-  first_offset_ = first_sample % samples_per_minute_;
+  doc_->LoadChannelMinutesSet1(blocks_, start_time, std::max(last_time - start_time, 0), true);
+  first_offset_ = first.value() % samples_per_minute_;
   loaded_samples_ = samples;
   return !blocks_[0].empty();
 }
@@ -140,7 +139,7 @@ void TPrintECGStrip::DrawPacemakerMarks(gfx::Canvas& dc, int samples, bool at_or
 
 void TPrintECGStrip::Draw(gfx::Canvas& dc, win::CPrintInfo&) {
   const int n = WindowSamples();
-  if (n <= 0 || start_ < 0 || !LoadWindow(start_, n)) return;
+  if (n <= 0 || start_ < 0 || !LoadWindow(SamplePos(start_), n)) return;
   const std::array<int, 3> baselines = Baselines(false);
   const gfx::Pen previous = dc.SelectPen(medium_pen_);
 
@@ -226,7 +225,7 @@ void TPrintECGStrip::DrawCompressed(gfx::Canvas& dc, win::CPrintInfo&, int chann
   const int n = WindowSamples();
   if (n <= 0) return;
   const int lead_in = start_ < 0 ? -start_ : 0;
-  if (lead_in >= n || !LoadWindow(std::max(start_, 0), n - lead_in)) return;
+  if (lead_in >= n || !LoadWindow(SamplePos(std::max(start_, 0)), n - lead_in)) return;
   const std::array<int, 3> baselines = Baselines(spread_ < 0);
   const gfx::Pen pen{gfx::PenStyle::kSolid, 6, 0x000000};
   const gfx::Pen previous = dc.SelectPen(pen);

@@ -65,7 +65,7 @@ class TPrintECGStrip : public TPrinter {
  private:
   int ChannelCount() const;
   // Loads the window's minutes from the first sample to load; false when nothing lies there.
-  bool LoadWindow(int32_t first_sample, int samples);
+  bool LoadWindow(SamplePos first, int samples);
   // The sample at a position of the window, counted from the first loaded sample.
   int SampleAt(int channel, int index) const;
   void BuildPoints(int channel, int samples, int baseline);

@@ -34,7 +34,9 @@ void TPrintStripPage::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page
   ChooseSpeedAndGain();
   for (size_t n = 0; n < slots.size(); ++n) {
     SetStripRect(0, kFirstStripTop + kStripPitch * static_cast<int>(n), kStripWidth, kStripHeight);
-    PrintStripRow(dc, info, items_[slots[n].item].positions[static_cast<size_t>(slots[n].row)]);
+    // An empty row prints nothing at all, not even its paper.
+    const int32_t position = items_[slots[n].item].positions[static_cast<size_t>(slots[n].row)];
+    if (position >= 0) PrintStripRow(dc, info, SamplePos(position));
   }
 }
 
@@ -71,11 +73,10 @@ std::vector<TPrintStripPage::Slot> TPrintStripPage::SlotsOfPage(int page) const 
   return slots;
 }
 
-void TPrintStripPage::PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, int32_t position) {
-  if (position < 0) return;
+void TPrintStripPage::PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos position) {
   PrintPaper(dc, info);
   PrintLegend(dc);
-  const SamplePos start = StripStart(SamplePos(position));
+  const SamplePos start = StripStart(position);
   PrintECG(dc, info, start);
   PrintTimeLabel(dc, start);
   PrintAnnotations(dc, start);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "reports/parts/print_sample_strips.h"
 
 namespace platform {
@@ -46,8 +47,8 @@ class TPrintStripPage : public TPrintSampleStrips {
   // Where the footer moves up above the fourth strip, a page holds as many strips as end above
   // it, the filled rows of the items one after the other.
   int PagesOnDevice(const gfx::Canvas& dc, int pages) override;
-  // One strip row at the current strip rectangle; nothing at all for an empty row.
-  void PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, int32_t position);
+  // One strip row at the current strip rectangle, around the sample position of a filled row.
+  void PrintStripRow(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos position);
 
   const std::vector<TPrintStripPageItem>& Items() const { return items_; }
 

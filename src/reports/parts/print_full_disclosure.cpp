@@ -130,11 +130,11 @@ void TPrintFullDisclosure::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int
   if (!block) return;
   const std::string title = BlockTitle(*block);
   PrintTitle(dc, title, title);
-  PrintRows(dc, info, BlockFirstMinute(*block) * SamplesPerMinute(*Document()), ChannelChoice());
+  const int64_t first_sample = BlockFirstMinute(*block) * SamplesPerMinute(*Document());
+  PrintRows(dc, info, SamplePos(static_cast<int32_t>(first_sample)), ChannelChoice());
 }
 
-void TPrintFullDisclosure::PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int64_t first_sample,
-                                     int channels) {
+void TPrintFullDisclosure::PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos first, int channels) {
   CZK470Doc* doc = Document();
   SetOffset(0, 0);
   PrintSpeedLegend(dc, info);
@@ -143,7 +143,7 @@ void TPrintFullDisclosure::PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int
   const int64_t end_sample = int64_t{doc->GetRecordingMinutes()} * per_minute;
   const int spread = channels == 2 ? kTwoChannelSpread : kMiddleLineSpread;
   for (int y = kFirstRowY, r = 0; y < kRowsEndY; y += row_height_, ++r) {
-    const int64_t row_start = first_sample + r * per_minute;
+    const int64_t row_start = int64_t{first.value()} + r * per_minute;
     // Nothing is recorded there: no samples to load, no time to show.
     if (row_start >= end_sample) break;
     {
@@ -212,11 +212,11 @@ bool TPrintFullDisclosureAtPosition::IsSelected() const {
   return Document() != nullptr && GetCommand() == kOwnCommand;
 }
 
-int64_t TPrintFullDisclosureAtPosition::FirstSample() const {
+SamplePos TPrintFullDisclosureAtPosition::FirstSample() const {
   const CZK470Doc* doc = Document();
-  if (doc == nullptr) return 0;
+  if (doc == nullptr) return SamplePos(0);
   const int32_t start_ms = std::max(0, doc->GetCurrentPosition().value() - kLeadInMs);
-  return ToSamples(Millis(start_ms), doc->GetSampleRate()).value();
+  return ToSamples(Millis(start_ms), doc->GetSampleRate());
 }
 
 void TPrintFullDisclosureAtPosition::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) {

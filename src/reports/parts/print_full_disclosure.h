@@ -55,7 +55,7 @@ class TPrintFullDisclosure : public TPrinter {
                        int block_minutes, int page_limit);
 
   // The rows of a page from a sample position on, with the channel and speed legends.
-  virtual void PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, int64_t first_sample, int channels);
+  virtual void PrintRows(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos first, int channels);
   virtual void PrintChannelLegend(gfx::Canvas& dc, win::CPrintInfo& info, int channels);
   virtual void PrintSpeedLegend(gfx::Canvas& dc, win::CPrintInfo& info);
   virtual void PrintRowTime(gfx::Canvas& dc, win::CPrintInfo& info, SamplePos row_start, int y);
@@ -92,7 +92,7 @@ class TPrintFullDisclosureAtPosition : public TPrintFullDisclosure {
   void PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int page) override;
 
   // The first row's sample position.
-  int64_t FirstSample() const;
+  SamplePos FirstSample() const;
 
  protected:
   // Its own command only.

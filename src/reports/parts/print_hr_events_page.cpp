@@ -118,11 +118,11 @@ int TPrintHREventsPage::RowCount(int row_code) const {
   return count;
 }
 
-int TPrintHREventsPage::TimeToX(int32_t position) const {
+int TPrintHREventsPage::TimeToX(SamplePos position) const {
   const CZK470Doc* doc = Document();
   const int64_t span_seconds = doc != nullptr ? static_cast<int64_t>(doc->GetPrintSpanLength()) * 60 : 0;
   if (span_seconds <= 0) return kPrintHrEventsPlotLeft;
-  const auto seconds = static_cast<int64_t>(std::trunc(position / doc->GetSampleRate()));
+  const auto seconds = static_cast<int64_t>(std::trunc(position.value() / doc->GetSampleRate()));
   return kPrintHrEventsPlotLeft + static_cast<int>(10 * (seconds * 1435 / span_seconds));
 }
 
@@ -186,13 +186,13 @@ void TPrintHREventsPage::DrawRowMarks(gfx::Canvas& dc, const CZK470Doc& doc) {
       dc.SelectPen(code == kClassLeadOff && event.GetClass() == kClassBattOff
                        ? battery_pen
                        : pens[static_cast<size_t>(code)]);
-      const int start = TimeToX(event.GetPosition());
+      const int start = TimeToX(SamplePos(event.GetPosition()));
       Line(dc, start, j * r + 150, start, (j + 1) * r - 150);
-      Line(dc, start, j * r + r / 2, TimeToX(event.GetEnd()), j * r + r / 2);
+      Line(dc, start, j * r + r / 2, TimeToX(SamplePos(event.GetEnd())), j * r + r / 2);
     }
     dc.SelectPen(pens[static_cast<size_t>(code)]);
     for (const int32_t position : row_beats[static_cast<size_t>(j)]) {
-      const int x = TimeToX(position);
+      const int x = TimeToX(SamplePos(position));
       Line(dc, x, j * r + 150, x, (j + 1) * r - 150);
     }
   }

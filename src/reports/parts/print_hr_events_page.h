@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 
+#include "document/sample_time.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 
@@ -33,7 +34,7 @@ class TPrintHREventsPage : public TPrinter {
   // The count shown in the row of that code.
   int RowCount(int row_code) const;
   // x in 0.01 mm of the table of a sample position within the print span.
-  int TimeToX(int32_t position) const;
+  int TimeToX(SamplePos position) const;
 
  private:
   void DrawTable(gfx::Canvas& dc, win::CPrintInfo& info);

@@ -189,11 +189,12 @@ int TPrintHRV::DistributionWidth() const {
   return kWidths[std::clamp(index, 0, 4)];
 }
 
-int TPrintHRV::TimeToX(int64_t position) const {
+int TPrintHRV::TimeToX(SamplePos position) const {
   const CZK470Doc* doc = Document();
   const int64_t span_seconds = doc != nullptr ? int64_t{doc->GetPrintSpanLength()} * 60 : 0;
   if (span_seconds <= 0) return kPlotLeft;
-  const double seconds = static_cast<double>(position - PrintSpanSamples(*doc).start) / doc->GetSampleRate();
+  const double seconds =
+      static_cast<double>(int64_t{position.value()} - PrintSpanSamples(*doc).start) / doc->GetSampleRate();
   return kPlotLeft + Nearest(seconds * (kPlotRight - kPlotLeft) / static_cast<double>(span_seconds));
 }
 
@@ -332,13 +333,13 @@ void TPrintHRV::DrawRRChart(gfx::Canvas& dc, win::CPrintInfo& info) {
   const gfx::Color colour = IsMonochromeJob() ? 0x000000 : gfx::Rgb(255, 0, 0);
   PairFilter filter(doc, rate);
   for (int i = 0; i + 1 < beats.GetSize(); ++i) {
-    const int64_t position = beats.GetAt(i).GetPosition();
+    const int32_t position = beats.GetAt(i).GetPosition();
     if (!span.Inside(position)) continue;
     if (!filter.BlockGood(i) || !filter.PairUsable(i)) continue;
     const double rr_ms = DurationMs(beats.GetAt(i + 1).GetPosition() - position, rate);
     if (rr_ms >= scales.rr_top_ms || rr_ms < kRRBottomMs) continue;
     const int y = kPlotBottom - Nearest((rr_ms - kRRBottomMs) * kPlotBottom / range_ms);
-    dc.SetPixel(XToPage(TimeToX(position)), YToPage(y), colour);
+    dc.SetPixel(XToPage(TimeToX(SamplePos(position))), YToPage(y), colour);
   }
 }
 
@@ -359,7 +360,7 @@ void TPrintHRV::DrawDifferenceChart(gfx::Canvas& dc, win::CPrintInfo& info) {
   const gfx::Color colour = IsMonochromeJob() ? 0x000000 : gfx::Rgb(0, 0, 255);
   PairFilter filter(doc, rate);
   for (int i = 0; i + 1 < beats.GetSize(); ++i) {
-    const int64_t position = beats.GetAt(i).GetPosition();
+    const int32_t position = beats.GetAt(i).GetPosition();
     if (!span.Inside(position)) continue;
     if (!filter.BlockGood(i) || i + 2 >= beats.GetSize()) continue;
     if (!filter.PairUsable(i) || !filter.PairUsable(i + 1)) continue;
@@ -367,7 +368,7 @@ void TPrintHRV::DrawDifferenceChart(gfx::Canvas& dc, win::CPrintInfo& info) {
     const int64_t second = beats.GetAt(i + 2).GetPosition() - beats.GetAt(i + 1).GetPosition();
     const int y = kMiddle - Nearest(static_cast<double>(second - first) * kMiddle / half_samples);
     if (y < 0 || y > kPlotBottom) continue;
-    dc.SetPixel(XToPage(TimeToX(position)), YToPage(y), colour);
+    dc.SetPixel(XToPage(TimeToX(SamplePos(position))), YToPage(y), colour);
   }
 }
 
@@ -389,11 +390,12 @@ void TPrintHRV::DrawSegmentMeanChart(gfx::Canvas& dc, win::CPrintInfo& info) {
   const std::vector<unsigned>& counts = statistics_->GetSegmentCounts();
   for (size_t i = 0; i < sums.size() && i < counts.size(); ++i) {
     if (counts[i] == 0) continue;
-    const auto time = static_cast<int64_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate);
-    if (!span.Inside(time)) continue;
+    const SamplePos block_end(static_cast<int32_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate));
+    if (!span.Inside(block_end.value())) continue;
     const double mean_ms = DurationMs(sums[i] / counts[i], rate);
     if (mean_ms >= scales.rr_top_ms || mean_ms < kRRBottomMs) continue;
-    DrawCross(dc, TimeToX(time), kPlotBottom - Nearest((mean_ms - kRRBottomMs) * kPlotBottom / range_ms));
+    DrawCross(dc, TimeToX(block_end),
+              kPlotBottom - Nearest((mean_ms - kRRBottomMs) * kPlotBottom / range_ms));
   }
 }
 
@@ -413,11 +415,11 @@ void TPrintHRV::DrawSegmentSDChart(gfx::Canvas& dc, win::CPrintInfo& info) {
   const std::vector<unsigned>& counts = statistics_->GetSegmentCounts();
   for (size_t i = 0; i < sds.size(); ++i) {
     if (i < counts.size() && counts[i] == 0) continue;
-    const auto time = static_cast<int64_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate);
-    if (!span.Inside(time)) continue;
+    const SamplePos block_end(static_cast<int32_t>(static_cast<double>(kBlockSeconds * (i + 1)) * rate));
+    if (!span.Inside(block_end.value())) continue;
     const double sd_ms = DurationMs(sds[i], rate);
     if (sd_ms >= scales.sd_top_ms) continue;
-    DrawCross(dc, TimeToX(time), kPlotBottom - Nearest(sd_ms * kPlotBottom / scales.sd_top_ms));
+    DrawCross(dc, TimeToX(block_end), kPlotBottom - Nearest(sd_ms * kPlotBottom / scales.sd_top_ms));
   }
 }
 

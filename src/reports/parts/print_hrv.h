@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "document/sample_time.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
 #include "trends/hrv_chart_kinds.h"
@@ -67,7 +68,7 @@ class TPrintHRV : public TPrinter {
   // Half width of the distribution in percent by "X-Index".
   int DistributionWidth() const;
   // x of a sample position in the time charts, for the current print span.
-  int TimeToX(int64_t position) const;
+  int TimeToX(SamplePos position) const;
 
  private:
   void DrawTable(gfx::Canvas& dc);

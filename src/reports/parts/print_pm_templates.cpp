@@ -70,9 +70,9 @@ void TPrintPMTemplates::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int pa
   }
 }
 
-int32_t TPrintPMTemplates::StripStart(int32_t position) const {
+SamplePos TPrintPMTemplates::StripStart(SamplePos position) const {
   const CZK470Doc* doc = Document();
-  return doc == nullptr ? 0 : TemplateStripStart(*doc, kCellWidth, Speed(), position);
+  return doc == nullptr ? SamplePos(0) : TemplateStripStart(*doc, kCellWidth, Speed(), position);
 }
 
 std::string TPrintPMTemplates::ClassName(const CZK470Doc& doc, int class_index) {
@@ -119,7 +119,7 @@ void TPrintPMTemplates::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, const 
   }
   if (position < 0) return;
   TPrintECGStrip strip(
-      doc, SamplePos(StripStart(position)),
+      doc, StripStart(SamplePos(position)),
       {.page_rect = {XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth), YToPage(y + 4500)},
        .speed_mm_s = Speed(),
        .gain_mm_mv = Gain(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "layouts/layout_ids.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
@@ -44,7 +45,7 @@ class TPrintPMTemplates : public TPrinter {
   // Entry p - 1: the class row that starts page p.
   const std::vector<int>& GetPageStarts() const { return page_starts_; }
   // The example lies 40 % into its strip; a strip never starts before the recording.
-  int32_t StripStart(int32_t position) const;
+  SamplePos StripStart(SamplePos position) const;
   // The name of a pacemaker class index; empty beyond the named classes.
   static std::string ClassName(const CZK470Doc& doc, int class_index);
 

@@ -85,16 +85,20 @@ void TPrintSTExtremesTable::DrawFrame(gfx::Canvas& dc) {
     ResTextBox(dc, kRowLabels[row], 200, 1500, 800 + row * kRowHeight, 1200 + row * kRowHeight, kLeftText);
 }
 
-int TPrintSTExtremesTable::ReferencePosition(int st_index, int day) const {
+std::optional<SamplePos> TPrintSTExtremesTable::ReferencePosition(int st_index, int day) const {
   const CZK470Doc* doc = Document();
-  if (doc == nullptr || st_index < 0 || st_index >= TRecordingData::kStChannels) return -1;
+  if (doc == nullptr || st_index < 0 || st_index >= TRecordingData::kStChannels) return std::nullopt;
   const TRecordingData& record = doc->GetRecordingData();
   const auto s = static_cast<size_t>(st_index);
-  if (!doc->IsMultiDayRecording()) return record.deepest_st_position[s];
+  if (!doc->IsMultiDayRecording()) {
+    // The record stores -1 for a channel without an episode.
+    const int32_t deepest = record.deepest_st_position[s];
+    return deepest < 0 ? std::nullopt : std::optional(SamplePos(deepest));
+  }
 
   const TSTValues& levels = record.st_levels[s];
   const int windows = levels.GetSize();
-  if (windows == 0) return -1;
+  if (windows == 0) return std::nullopt;
   const int first = std::clamp((day - 1) * kWindowsPerDay, 0, windows - 1);
   const int end = std::min(day * kWindowsPerDay, windows);
   double lowest = kNoLevel;
@@ -106,25 +110,25 @@ int TPrintSTExtremesTable::ReferencePosition(int st_index, int day) const {
       found = i;
     }
   }
-  return found < 0 ? -1 : found * kSamplesPerWindow;
+  return found < 0 ? std::nullopt : std::optional(SamplePos(found * kSamplesPerWindow));
 }
 
-const TSTDetail* TPrintSTExtremesTable::EpisodeAt(int st_index, int position) const {
+const TSTDetail* TPrintSTExtremesTable::EpisodeAt(int st_index, SamplePos position) const {
   const CZK470Doc* doc = Document();
-  if (doc == nullptr || position < 0 || st_index < 0 || st_index >= TRecordingData::kStChannels)
+  if (doc == nullptr || position < SamplePos(0) || st_index < 0 || st_index >= TRecordingData::kStChannels)
     return nullptr;
   for (const TSTDetail& episode :
        doc->GetRecordingData().st_episodes[static_cast<size_t>(st_index)].Elements())
-    if (episode.points[TSTDetail::kOnset].position <= position &&
-        position <= episode.points[TSTDetail::kEnd].position)
+    if (SamplePos(episode.points[TSTDetail::kOnset].position) <= position &&
+        position <= SamplePos(episode.points[TSTDetail::kEnd].position))
       return &episode;
   return nullptr;
 }
 
-std::string TPrintSTExtremesTable::ClockTimeText(int position) const {
+std::string TPrintSTExtremesTable::ClockTimeText(SamplePos position) const {
   const CZK470Doc* doc = Document();
   if (doc == nullptr) return {};
-  const auto seconds = static_cast<int64_t>(std::trunc(position / doc->GetSampleRate()));
+  const auto seconds = static_cast<int64_t>(std::trunc(position.value() / doc->GetSampleRate()));
   const std::optional<platform::LocalDateTime> start =
       document::ToLocalDateTime(doc->GetRecordingData().start_time);
   const int64_t start_second = start ? start->hour * 3600 + start->minute * 60 + start->second : 0;
@@ -147,13 +151,14 @@ void TPrintSTExtremesTable::PrintValues(gfx::Canvas& dc, int day) {
     const int time_left = 1500 + 2000 * k;
     const int c = 5500 + 1000 * k;
     const int value_lefts[] = {c, c + 2000, c + 4000};
-    const TSTDetail* episode = EpisodeAt(k, ReferencePosition(k, day));
+    const std::optional<SamplePos> reference = ReferencePosition(k, day);
+    const TSTDetail* episode = reference ? EpisodeAt(k, *reference) : nullptr;
     for (int row = 0; row < 3; ++row) {
       const int top = kRowTops[row];
       std::string texts[] = {"-", "-", "-", "-"};
       if (episode != nullptr) {
         const TSTPoint& point = episode->points[static_cast<size_t>(row)];
-        texts[0] = ClockTimeText(point.position);
+        texts[0] = ClockTimeText(SamplePos(point.position));
         texts[1] = numbers.FormatFixed(point.level, 1, TNumberFormatter::ForCurrentLanguage());
         texts[2] = numbers.FormatFixed(point.slope, 1, TNumberFormatter::ForCurrentLanguage());
         texts[3] = std::to_string(point.heart_rate);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "document/sample_time.h"
 #include "reports/printer_base.h"
 
 struct TSTDetail;
@@ -24,12 +26,12 @@ class TPrintSTExtremesTable : public TPrinter {
   void DrawFrame(gfx::Canvas& dc);
   void PrintValues(gfx::Canvas& dc, int day);
 
-  // The sample position whose episode the table shows for ST channel index st_index; -1 for none.
-  int ReferencePosition(int st_index, int day) const;
+  // The sample position whose episode the table shows for ST channel index st_index, if any.
+  std::optional<SamplePos> ReferencePosition(int st_index, int day) const;
   // The first episode of the channel that contains the position; nullptr for none.
-  const TSTDetail* EpisodeAt(int st_index, int position) const;
+  const TSTDetail* EpisodeAt(int st_index, SamplePos position) const;
   // The clock time of a sample position from the recording's start time, wrapped at midnight.
-  std::string ClockTimeText(int position) const;
+  std::string ClockTimeText(SamplePos position) const;
 
  private:
   int x_ = 0;

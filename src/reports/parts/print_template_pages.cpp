@@ -83,9 +83,9 @@ void TPrintTemplatePages::PrintPage(gfx::Canvas& dc, win::CPrintInfo& info, int 
   }
 }
 
-int32_t TPrintTemplatePages::StripStart(int32_t position) const {
+SamplePos TPrintTemplatePages::StripStart(SamplePos position) const {
   const CZK470Doc* doc = Document();
-  return doc == nullptr ? 0 : TemplateStripStart(*doc, kCellWidth, Speed(), position);
+  return doc == nullptr ? SamplePos(0) : TemplateStripStart(*doc, kCellWidth, Speed(), position);
 }
 
 bool TPrintTemplatePages::PrintsFamily(int family) const {
@@ -125,7 +125,7 @@ void TPrintTemplatePages::PrintCell(gfx::Canvas& dc, win::CPrintInfo& info, cons
   if (beat < 0) return;
   const int32_t position = doc->GetQRSList().GetAt(beat).GetPosition();
   TPrintECGStrip strip(
-      doc, SamplePos(StripStart(position)),
+      doc, StripStart(SamplePos(position)),
       {.page_rect = {XToPage(x), YToPage(y + 500), XToPage(x + kCellWidth), YToPage(y + 4500)},
        .speed_mm_s = Speed(),
        .gain_mm_mv = Gain(),

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/sample_time.h"
 #include "layouts/template_browser_area.h"
 #include "platform/ids.h"
 #include "reports/printer_base.h"
@@ -53,7 +54,7 @@ class TPrintTemplatePages : public TPrinter {
   const std::vector<int>& GetPageStarts() const { return page_starts_; }
   // Where the strip of a representative beat at that sample position starts: the beat lies 40 %
   // into the strip, and a strip never starts before the recording.
-  int32_t StripStart(int32_t position) const;
+  SamplePos StripStart(SamplePos position) const;
 
  private:
   bool PrintsFamily(int family) const;

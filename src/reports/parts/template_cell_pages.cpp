@@ -20,8 +20,8 @@ double TemplateScaleEntry(std::span<const double> table, int index) {
   return table[static_cast<size_t>(std::clamp(index, 0, static_cast<int>(table.size()) - 1))];
 }
 
-int32_t TemplateStripStart(const CZK470Doc& doc, int strip_width, double speed, int32_t position) {
+SamplePos TemplateStripStart(const CZK470Doc& doc, int strip_width, double speed, SamplePos position) {
   const double strip_seconds = strip_width * 0.01 / speed;
-  const auto lead = static_cast<int32_t>(std::trunc(doc.GetSampleRate() * strip_seconds * 0.4));
-  return std::max(position - lead, 0);
+  const auto lead_samples = static_cast<int32_t>(std::trunc(doc.GetSampleRate() * strip_seconds * 0.4));
+  return std::max(position - lead_samples, SamplePos(0));
 }

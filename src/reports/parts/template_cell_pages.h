@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "document/sample_time.h"
+
 class CZK470Doc;
 
 // What the beat and pacemaker template pages share: the rows of a class list shown as cells, so
@@ -25,4 +27,4 @@ double TemplateScaleEntry(std::span<const double> table, int index);
 
 // Where the strip of a cell strip_width wide (0.01 mm) at speed (mm/s) starts: the example at
 // position lies 40 % into it, and a strip never starts before the recording.
-int32_t TemplateStripStart(const CZK470Doc& doc, int strip_width, double speed, int32_t position);
+SamplePos TemplateStripStart(const CZK470Doc& doc, int strip_width, double speed, SamplePos position);
