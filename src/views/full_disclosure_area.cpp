@@ -114,9 +114,8 @@ void CFullDisclosureArea::SetPageStart(Millis start) {
   document_->GetViewFields().page_end_ms = (start + page_ms_).value();
 }
 
-Millis CFullDisclosureArea::ClampPosition(int64_t position_ms) const {
-  position_ms = std::min<int64_t>(position_ms, int64_t{document_->GetTimeRangeEnd().value()} - 1);
-  return Millis(static_cast<int32_t>(std::max<int64_t>(position_ms, document_->GetTimeRangeStart().value())));
+Millis CFullDisclosureArea::ClampPosition(Millis position) const {
+  return std::max(std::min(position, document_->GetTimeRangeEnd() - 1), document_->GetTimeRangeStart());
 }
 
 void CFullDisclosureArea::ComputeTimeWindow() {
@@ -386,7 +385,7 @@ void CFullDisclosureArea::MoveBoxTo(gfx::Point point) {
     const int64_t position =
         int64_t{row_ms_} * (point.x - rect_.left) / Width() + int64_t{row_ms_} * row + PageStart().value();
     // A click on the empty rows past the recording's end goes to its last moment, not beyond it.
-    document_->SetCurrentPosition(ClampPosition(position), 0);
+    document_->SetCurrentPosition(ClampPosition(Millis(static_cast<int32_t>(position))), 0);
   }
   DrawBoxOnClient();
 }
@@ -512,7 +511,7 @@ void CFullDisclosureArea::StepStrip(bool forward, Millis position) {
     root->BroadcastUntilHandled(areamsg::kStripLengthMs, 0, reinterpret_cast<win::LParam>(&strip_ms));
   DrawBoxOnClient();
   const int step = DisclosureTrunc(strip_ms);
-  const Millis moved = ClampPosition(int64_t{position.value()} + (forward ? step : -step));
+  const Millis moved = ClampPosition(position + (forward ? step : -step));
   doc.SetCurrentPosition(moved, 0);
   if (moved >= PageEnd()) {
     SetPageStart(PageStart() + page_ms_);
@@ -546,7 +545,7 @@ void CFullDisclosureArea::StepEvent(bool previous, Millis position) {
 void CFullDisclosureArea::StepPage(int sign, Millis position) {
   const Millis old_start = PageStart();
   SetPageStart(old_start + sign * page_ms_);
-  const Millis moved = ClampPosition(int64_t{position.value()} + sign * int64_t{page_ms_});
+  const Millis moved = ClampPosition(position + sign * page_ms_);
   if (PageStart() == old_start && moved == position) return;
   document_->SetCurrentPosition(moved, 0);
   Rebuild(false, true);
@@ -561,11 +560,11 @@ int CFullDisclosureArea::BoxRow(Millis position) const {
 void CFullDisclosureArea::StepRowForward(Millis position) {
   if (BoxRow(position) < RowCount() - 1) {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
+    document_->SetCurrentPosition(ClampPosition(position + row_ms_), 0);
     DrawBoxOnClient();
   } else {
     SetPageStart(PageStart() + row_ms_);
-    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} + row_ms_), 0);
+    document_->SetCurrentPosition(ClampPosition(position + row_ms_), 0);
     Rebuild(false, true);
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);
@@ -574,11 +573,11 @@ void CFullDisclosureArea::StepRowForward(Millis position) {
 void CFullDisclosureArea::StepRowBack(Millis position) {
   if (BoxRow(position) <= 0 && PageStart() != Millis(0)) {
     SetPageStart(PageStart() - row_ms_);
-    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} - row_ms_), 0);
+    document_->SetCurrentPosition(ClampPosition(position - row_ms_), 0);
     Rebuild(false, true);
   } else {
     DrawBoxOnClient();
-    document_->SetCurrentPosition(ClampPosition(int64_t{position.value()} - row_ms_), 0);
+    document_->SetCurrentPosition(ClampPosition(position - row_ms_), 0);
     DrawBoxOnClient();
   }
   Hints(hint::kPositionMoved, hint::kEcgPagePositionMoved);

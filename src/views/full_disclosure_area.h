@@ -84,7 +84,8 @@ class CFullDisclosureArea : public CViewArea {
   Millis PageStart() const { return Millis(document_->GetViewFields().page_start_ms); }
   Millis PageEnd() const { return Millis(document_->GetViewFields().page_end_ms); }
   void SetPageStart(Millis start);
-  Millis ClampPosition(int64_t position_ms) const;
+  // The moment of the time range nearest to a position that a step or click may put outside it.
+  Millis ClampPosition(Millis position) const;
   // The host row whose rectangle holds the point, -1 none.
   int RowAt(gfx::Point point) const;
   void MoveBoxTo(gfx::Point point);

@@ -26,7 +26,8 @@ set(cases
     "HRV segment mark at the block end in ms|reports/parts/print_hrv.cpp|DrawCross\\(dc, TimeToX\\([a-z_]+\\),|DrawCross(dc, TimeToX(kBlockSeconds * (i + 1) * 1000),"
     "heart-rate event tick at the event time in ms|reports/parts/print_hr_events_page.cpp|const int start = TimeToX\\([^@]*\\)|const int start = TimeToX(doc.SamplesToMs(SamplePos(event.GetPosition())).value())"
     "ST extreme episode at the browsing time in ms|reports/parts/print_st_extremes.cpp|EpisodeAt\\(k, [*a-zA-Z]+(\\(k, day\\))?\\)|EpisodeAt(k, doc->GetCurrentPosition().value())"
-    "ST extreme clock time of a point in ms|reports/parts/print_st_extremes.cpp|texts\\[0\\] = ClockTimeText\\([^@]*\\)|texts[0] = ClockTimeText(doc->SamplesToMs(SamplePos(point.position)).value())")
+    "ST extreme clock time of a point in ms|reports/parts/print_st_extremes.cpp|texts\\[0\\] = ClockTimeText\\([^@]*\\)|texts[0] = ClockTimeText(doc->SamplesToMs(SamplePos(point.position)).value())"
+    "disclosure screen step from the strip's first sample|views/full_disclosure_area.cpp|ClampPosition\\([^@]*\\(forward \\? step : -step\\)\\)|ClampPosition(int64_t{doc.MsToSamples(position).value()} + (forward ? step : -step))")
 
 set(flags -std=c++20 -fsyntax-only)
 foreach(dir IN LISTS INCLUDES)
