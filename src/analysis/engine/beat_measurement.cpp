@@ -857,9 +857,15 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
     ClearTriggerRuns();
     return;
   }
-  // A poor beat says nothing about the learned shape.
+  // A poor beat says nothing about the learned shape: the mismatch runs start again after it. A run
+  // of late ventricular calls passes over it, so that noise among the beats of a rhythm called
+  // ventricular does not put off the relearning that rhythm needs.
   if (quality_flag) {
+    const int32_t late = trigger_run_[kLateVentricular];
+    const int64_t late_ms = late_run_ms_;
     ClearTriggerRuns();
+    trigger_run_[kLateVentricular] = late;
+    late_run_ms_ = late_ms;
     return;
   }
   const bool normal = last_result_ == kResultNormal;

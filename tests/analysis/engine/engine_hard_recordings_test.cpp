@@ -289,3 +289,14 @@ TEST(HardRecordingRuns, ABundleBranchBlockAtTheSinusPaceIsRelearned) {
     EXPECT_LE(s.normal_missed + s.normal_miscalled, 40);
   }
 }
+
+// A beat in noise says nothing of the shape, for or against: the run of late ventricular calls
+// that relearns the block passes over it instead of starting again. Started again at every noisy
+// beat, a run never reached its length and the whole block stayed ventricular.
+TEST(HardRecordingRuns, NoiseAmongTheBlockedBeatsDoesNotPutOffTheirRelearning) {
+  for (int phase = 0; phase < 5; phase += 2) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardScore s = Analyse(BundleBranchBlockOnsetInNoise(20, 20, phase));
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 60);
+  }
+}

@@ -306,6 +306,21 @@ inline HardRecording BundleBranchBlockOnset(double minutes, int phase = 0) {
   return h;
 }
 
+// The bundle branch block above with a short burst of noise on every `every`-th beat of the block:
+// the beats in a burst are not scored.
+inline HardRecording BundleBranchBlockOnsetInNoise(double minutes, int every, int phase = 0) {
+  HardRecording h = BundleBranchBlockOnset(minutes, phase);
+  const double half_burst = 0.15 * kRate;
+  int k = 0;
+  for (PlacedBeat& b : h.beats) {
+    if (b.centre < 4.0 * kMinute || ++k % every != 0) continue;
+    const auto from = static_cast<size_t>(b.centre - half_burst);
+    AddBurst(h, from, from + static_cast<size_t>(2 * half_burst), 900, static_cast<uint32_t>(700 + k));
+    b.truth = Truth::kUnscored;
+  }
+  return h;
+}
+
 // Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
 // ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
 // large normal beat, whose window peaks hold the detector's threshold above it.
