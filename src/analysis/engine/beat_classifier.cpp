@@ -1016,13 +1016,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   marks.plateau = {plateau0, !plateau0 && PlateauOnChannel(ch1)};
 
   int16_t result = GroupRules(b, group, marks.plateau);
-  // A ventricular beat right after an artefact, on noisy leads, is part of the artefact.
-  constexpr int32_t kRightAfterArtefactMs = 393;
-  const bool noisy = !NoiseAtMost(b, kCalmNoise);
   const auto on = [&in](RuleStep step) { return !StepOff(in.steps_off, step); };
-  if (result == kResultVentricular && in.last_result == kResultArtefact &&
-      in.coupling_ms < kRightAfterArtefactMs && noisy && on(RuleStep::kVentricularAfterArtefact))
-    result = kResultArtefact;
   if (on(RuleStep::kSplitInterval)) result = SplitIntervalRule(in, b, group, result);
 
   // Mismatches the relearning supervisor counts: one lead fits the learned shape and the other not,

@@ -17,7 +17,6 @@ namespace beat_engine {
 
 enum class RuleStep : uint8_t {
   // The classifier, after the group cascade.
-  kVentricularAfterArtefact,
   kSplitInterval,
   kNoisyVentricular,
   kEarlySmall,
@@ -69,7 +68,6 @@ constexpr size_t kRuleStepCount = static_cast<size_t>(RuleStep::kCount);
 using RuleSteps = std::bitset<kRuleStepCount>;
 
 inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
-    "v-after-artefact",
     "split-interval",
     "noisy-v",
     "early-small",

@@ -393,11 +393,6 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   }
   // Plateau marks.
   marks.plateau = plateau;
-  // An early ventricular beat right after an artefact, noisy on a channel, is an artefact too.
-  if (result == kResultVentricular && in.last_result == kResultArtefact && f.A < 393 &&
-      (n[0] > 4 || n[1] > 4))
-    result = kResultArtefact;
-
   // A beat that splits one normal interval in two.
   const int32_t a_prev = in.preceding_ms;
   if (in.class_history[2] != kResultVentricular && in.class_history[1] != kResultVentricular &&
