@@ -25,7 +25,11 @@ set(held
     # The consolidation of the classes, and the order of its relabel passes.
     "${engine_dir}/template_consolidation.cpp"
     # The classes and the relabel passes themselves.
-    "${engine_dir}/engine_templates.cpp")
+    "${engine_dir}/engine_templates.cpp"
+    # The rhythm rules' take-backs and the engine's main loop.
+    "${engine_dir}/beat_engine.cpp"
+    # Learning, relearning and the template assignment.
+    "${engine_dir}/beat_measurement.cpp")
 
 # The lines of a file under src/ as a list. A ; would split CMake's lists and a bracket group them:
 # @ stands for the one, parentheses for the other; escapes in strings and characters go.

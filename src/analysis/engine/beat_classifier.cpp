@@ -132,7 +132,6 @@ constexpr int64_t kHalfAgainPercent = 150;       // restless and no larger than 
 constexpr int64_t kSmallerPercent = 70;          // under: clearly smaller
 constexpr int64_t kAberrantSmallerPercent = 75;  // under on both: aberrated or deformed
 constexpr int64_t kTinyPercent = 40;             // under: no QRS at all
-constexpr int64_t kFlatPercent = 25;             // under: a lead nearly flat
 
 // An artefact rule for a level shift holds only this soon after the learned shape last followed
 // a beat (samples, about 5 s).

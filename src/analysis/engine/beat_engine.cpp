@@ -199,11 +199,15 @@ bool CloseBesideNoise(const BeatEngine::Features& f) {
   constexpr int32_t kClose = RSquared(98);
   constexpr int32_t kCleanScore = 2;
   constexpr int32_t kNoisyBesideScore = 5;
+  // The learned size, within a fifth either way.
+  constexpr int64_t kSizeKeptFromPercent = 80;
+  constexpr int64_t kSizeKeptToPercent = 120;
   for (size_t k = 0; k < kChannels; ++k) {
     const int64_t mean = f.mean_amplitude[k];
     const int64_t a = f.amplitude[k];
     if (f.noise_score[k] <= kCleanScore && f.noise_score[1 - k] >= kNoisyBesideScore &&
-        f.correlation[k] >= kClose && mean > 0 && 10 * a >= 8 * mean && 10 * a <= 12 * mean)
+        f.correlation[k] >= kClose && mean > 0 && 100 * a >= kSizeKeptFromPercent * mean &&
+        100 * a <= kSizeKeptToPercent * mean)
       return true;
   }
   return false;
@@ -250,8 +254,10 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
 
 // At least 3/4 of the learned beat on both leads, each learned beat of telling size.
 bool QrsSizedOnBothLeads(const BeatEngine::Features& f) {
+  constexpr int32_t kQrsSizedPercent = 75;
   for (size_t k = 0; k < kChannels; ++k)
-    if (f.mean_amplitude[k] <= kLowAmplitude || 4 * f.amplitude[k] < 3 * f.mean_amplitude[k]) return false;
+    if (f.mean_amplitude[k] <= kLowAmplitude || 100 * f.amplitude[k] < kQrsSizedPercent * f.mean_amplitude[k])
+      return false;
   return true;
 }
 
@@ -265,7 +271,7 @@ bool FlatOnOneLeadSmallOnTheOther(const BeatEngine::Features& f) {
     const int32_t mean = f.mean_amplitude[k];
     if (mean <= kLowAmplitude || f.amplitude[k] >= mean) return false;
     if (f.correlation[k] >= kClosely && 2 * f.amplitude[k] >= mean) return false;
-    if (4 * f.amplitude[k] < mean) flat = true;
+    if (100 * f.amplitude[k] < kFlatPercent * mean) flat = true;
   }
   return flat;
 }
@@ -420,7 +426,10 @@ bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
 bool PWaveOfTheNextBeat(const RhythmFacts& f) {
   const bool in_run =
       f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
-  return f.p_wave_before_qrs && 2 * f.a >= 3 * f.p && !f.followed_cleanly && !in_run && !f.qrs_sized;
+  // The interval before the beat at least half as long again as the one after it.
+  constexpr int32_t kEarlyNextPercent = 150;
+  return f.p_wave_before_qrs && 100 * f.a >= kEarlyNextPercent * f.p && !f.followed_cleanly && !in_run &&
+         !f.qrs_sized;
 }
 
 // A normal call inside one regular interval, nearly flat on one lead and small on the other against
@@ -476,7 +485,7 @@ bool BeatBeforeWasDoubleDetection(const RhythmFacts& f) {
 bool CompensatoryPauseAfter(const RhythmFacts& f) {
   if (f.a <= 0 || f.p <= 0 || f.r1 <= 0 || f.r2 <= 0) return false;
   const bool steady = 10 * Abs32(f.r1 - f.r2) <= f.r1;
-  const bool premature = 5 * f.a <= 4 * f.r1;
+  const bool premature = 100 * f.a <= kPrematurePercent * f.r1;
   return steady && premature && 10 * Abs32(f.a + f.p - 2 * f.r1) <= 2 * f.r1;
 }
 
@@ -688,6 +697,11 @@ int32_t Quantile(std::vector<int32_t>& values, size_t num, size_t den) {
 
 // The peak-to-peak span of each whole window of a block, of three samples summed: a spike of one
 // sample does not set the span.
+constexpr int32_t kSummedSamples = 3;
+// A lead's typical sample step is the upper quartile of its steps: most samples move less.
+constexpr int32_t kTypicalStepQuarters = 3;
+constexpr int32_t kQuarters = 4;
+
 void AddSpans(const std::vector<int16_t>& block, std::vector<int32_t>& spans) {
   for (size_t start = 0; start + kGainWindow <= block.size(); start += kGainWindow) {
     int32_t low = std::numeric_limits<int32_t>::max();
@@ -697,7 +711,7 @@ void AddSpans(const std::vector<int16_t>& block, std::vector<int32_t>& spans) {
       low = std::min(low, sum);
       high = std::max(high, sum);
     }
-    spans.push_back((high - low) / 3);
+    spans.push_back((high - low) / kSummedSamples);
   }
 }
 
@@ -725,7 +739,7 @@ void BeatEngine::MeasureRecord() {
     }
     if (spans.empty()) break;
     amplitude = std::max(amplitude, Quantile(spans, 1, 2));
-    step[static_cast<size_t>(lead)] = Quantile(steps, 3, 4);
+    step[static_cast<size_t>(lead)] = Quantile(steps, kTypicalStepQuarters, kQuarters);
   }
   gain_ = kGainOne;
   // A flat recording has no complex to scale by.
@@ -1279,7 +1293,7 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
 // away from where it began, an edge that stays, while the other lead, whose learned beat is of
 // telling size, stands under half of it.
 bool BeatEngine::StepBesideASmallLead() const {
-  constexpr int32_t kStepShare = 4;  // of 5
+  constexpr int32_t kStepSharePercent = 80;
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
     if (f_.mean_amplitude[other] <= kLowAmplitude || 2 * f_.amplitude[other] >= f_.mean_amplitude[other])
@@ -1296,7 +1310,7 @@ bool BeatEngine::StepBesideASmallLead() const {
       highest = std::max(highest, x);
       lowest = std::min(lowest, x);
     }
-    if (highest > lowest && 5 * Abs32(last - first) >= kStepShare * (highest - lowest)) return true;
+    if (highest > lowest && 100 * Abs32(last - first) >= kStepSharePercent * (highest - lowest)) return true;
   }
   return false;
 }
@@ -1313,13 +1327,15 @@ int32_t BeatEngine::IntervalFromLastKeptBeat() const {
 // a rhythm with P waves, not fibrillation nor flutter.
 bool BeatEngine::SteadyIntervals() const {
   constexpr int32_t kShortestMs = 500;
+  constexpr int32_t kIntervals = 3;
+  constexpr int32_t kTolerancePercent = 20;
   const int32_t a = interval_before_a_;
   const int32_t b = pre_ms_;
   const int32_t c = post_ms_;
   if (a <= 0 || b <= 0 || c <= 0) return false;
-  const int32_t mean = (a + b + c) / 3;
+  const int32_t mean = (a + b + c) / kIntervals;
   if (mean < kShortestMs) return false;
-  const int32_t tolerance = mean / 5;
+  const int32_t tolerance = PercentOf(mean, kTolerancePercent);
   return std::abs(a - mean) <= tolerance && std::abs(b - mean) <= tolerance &&
          std::abs(c - mean) <= tolerance;
 }
@@ -1340,7 +1356,7 @@ void BeatEngine::UpdateRegularRhythm(int16_t result) {
     return;
   }
   const int32_t m = (r1_ms_ + a) / 2;
-  const int32_t tolerance = m * kRegularTolerancePercent / 100;
+  const int32_t tolerance = PercentOf(m, kRegularTolerancePercent);
   auto within = [&](int32_t x) { return x >= m - tolerance && x <= m + tolerance; };
   if (within(a) && within(r1_ms_)) {
     detector_.regular_rhythm = 1;
@@ -1392,6 +1408,10 @@ void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
   search_limit_ = 0;
   if (normal_intervals_ms_[1] <= 0) return;
   const int32_t normal = (normal_intervals_ms_[0] + normal_intervals_ms_[1]) / 2;
-  const int32_t due = 5 * post_ms_ >= 4 * normal ? normal : 2 * normal - post_ms_;
-  search_limit_ = (due + 2 * normal / 3) / kMsPerSample;
+  // The next beat is due a normal interval on, or sooner after a beat that came early; the search
+  // for a missed one reaches two thirds of an interval beyond.
+  constexpr int32_t kOnTimePercent = 80;
+  constexpr int32_t kThirds = 3;
+  const int32_t due = 100 * post_ms_ >= kOnTimePercent * normal ? normal : 2 * normal - post_ms_;
+  search_limit_ = (due + 2 * normal / kThirds) / kMsPerSample;
 }

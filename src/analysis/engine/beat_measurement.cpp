@@ -36,10 +36,10 @@ constexpr int32_t kUnsteadyScore = 5;
 constexpr int32_t kReversalStep = UvToUnits(95);
 // A record noisier than the rules were set on (white noise of 0.1 mV) reverses its slope by that
 // step on most samples, and no beat could be classed. There the step is the record's own noise:
-// the upper quartile of its sample-to-sample steps over the first minutes, times 8/5. Only on a
+// the upper quartile of its sample-to-sample steps over the first minutes, times 1.6. Only on a
 // lead whose complex stands kNoiseClearance such quartiles high: a smaller deflection may be noise
 // detected as a beat, which the fixed step tells.
-constexpr int32_t kNoiseStepFifths = 8;
+constexpr int32_t kNoiseStepPercent = 160;
 constexpr int32_t kNoiseClearance = 5;
 constexpr int kReversalLead = MsToSamples(192);
 constexpr int kReversalSteps = MsToSamples(288);
@@ -181,7 +181,8 @@ bool NoisyChange(int32_t baseline_change, int32_t baseline_limit, int32_t maximu
 }
 
 // The amplitudes of the last three output beats, oldest first, per lead.
-using AmplitudeHistory = std::array<std::array<int32_t, 2>, 3>;
+constexpr size_t kHistoryBeats = 3;
+using AmplitudeHistory = std::array<std::array<int32_t, 2>, kHistoryBeats>;
 
 // Ventricular, normal, ventricular: the normal beat is under half both ventricular ones on lead k
 // and smaller still on lead o.
@@ -246,9 +247,16 @@ bool MatchesOnOneLead(const BeatEngine::BeatFeatures& beat, const OtherClassFit&
 }  // namespace
 
 int32_t BeatEngine::FindFiducialExtremeDeriv(int32_t fiducial, int channel) {
+  // Where the learned extreme lies near the fiducial, the search starts a little before it; else
+  // a fixed span before the fiducial. In samples.
+  constexpr int32_t kNearFrom = -5;
+  constexpr int32_t kNearTo = 13;
+  constexpr int32_t kBeforeLearned = 4;
+  constexpr int32_t kSearchSpan = 10;
   const int32_t o = reference_offset_[U(channel)];
-  const int32_t start = (o >= -5 && o <= 13) ? fiducial + o - 4 : fiducial - kSearchBefore;
-  const int32_t end = std::max(fiducial + 10, start + 10);
+  const int32_t start =
+      (o >= kNearFrom && o <= kNearTo) ? fiducial + o - kBeforeLearned : fiducial - kSearchBefore;
+  const int32_t end = std::max(fiducial + kSearchSpan, start + kSearchSpan);
   const Shape& d = rings_.deriv[U(channel)];
   int16_t largest = 0;
   int16_t smallest = 0;
@@ -403,7 +411,7 @@ void BeatEngine::BaselineAndExtremes(int channel, int32_t& baseline, int32_t& ma
 int32_t BeatEngine::ReversalStep(int channel) const {
   const int32_t noise = noise_step_[U(channel)];
   if (cur_[U(channel)].amplitude < kNoiseClearance * noise) return kReversalStep;
-  return std::max(kReversalStep, noise * kNoiseStepFifths / 5);
+  return std::max(kReversalStep, PercentOf(noise, kNoiseStepPercent));
 }
 
 int32_t BeatEngine::CountSlopeReversals(int channel) const {
@@ -655,7 +663,8 @@ bool BeatEngine::LearnedTheWiderOfTwoAlternatingShapes() const {
   if (l.widest > 0 || 2 * l.rejected < l.learned) return false;
   const int32_t learned_span = l.width_sum[0] / l.learned;
   const int32_t rejected_span = l.width_sum[1] / l.rejected;
-  return 5 * rejected_span < 4 * learned_span;
+  constexpr int32_t kClearlyNarrowerPercent = 80;
+  return 100 * rejected_span < kClearlyNarrowerPercent * learned_span;
 }
 
 // A beat fits when it matches the first learning beat on both leads, a lead of at most 0.5 mV not
@@ -730,7 +739,9 @@ bool BeatEngine::LearningPassFailed() const {
   // In bigeminy every rejected beat lies between two accepted ones: the pass goes on, and the
   // widths decide which of the two shapes it keeps.
   const bool alternating = l.alternations + 2 >= 2 * l.rejected;
-  const bool too_many_rejected = l.rejected > l.wanted - 3 && l.learned < l.wanted - 1 && !alternating;
+  constexpr int32_t kRejectedShortOfWanted = 3;
+  const bool too_many_rejected =
+      l.rejected > l.wanted - kRejectedShortOfWanted && l.learned < l.wanted - 1 && !alternating;
   return too_many_rejected || l.attempts > 2 * l.wanted + 1;
 }
 

@@ -14,6 +14,7 @@
 
 namespace {
 
+using beat_engine::kPrematurePercent;
 using beat_engine::kRunPacePercent;
 
 constexpr uint8_t kClassNormal = EngineBeatList::kClassNormal;
@@ -466,7 +467,6 @@ Majority MajorityOf(const TemplateStats& s) {
 }
 
 bool EngineTemplates::PrematureVentricularCall(const EngineBeatList& beats, int32_t i) {
-  constexpr int32_t kPrematurePercent = 80;
   return !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassVentricular &&
          Early(beats, i, BeatBeside(beats, i, -1), BeatBeside(beats, i, +1), kPrematurePercent);
 }

@@ -35,6 +35,15 @@ constexpr int32_t kTellingMean = UvToUnits(500);
 // A ventricular run goes at least this much faster than the normal pace: an interval of at most
 // this share of the normal interval.
 constexpr int64_t kRunPacePercent = 80;
+// A beat at most this share of the interval before it came early.
+constexpr int32_t kPrematurePercent = 80;
+// Under this share of the learned beat's size a lead is nearly flat.
+constexpr int64_t kFlatPercent = 25;
+
+// `percent` of a value, rounded towards zero.
+constexpr int32_t PercentOf(int32_t value, int64_t percent) {
+  return static_cast<int32_t>(int64_t{value} * percent / 100);
+}
 
 // An amplitude tolerance that grows with the amplitude it applies to: bands from the largest
 // amplitude down; the first band the amplitude reaches gives the tolerance, else the floor.
