@@ -1063,14 +1063,13 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
   const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
   int32_t peak = 0;
   for (int32_t s = from; s <= to; ++s) peak = std::max(peak, Abs32(deriv[U(s)]));
-  int32_t first = extreme;
-  int32_t last = extreme;
-  for (int32_t s = from; s <= to; ++s)
-    if (kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak) {
-      first = std::min(first, s);
-      last = std::max(last, s);
-    }
-  return last - first;
+  if (from > to) return 0;
+  // The peak's own slot qualifies, so both scans stop inside the window.
+  int32_t first = from;
+  while (kSteepShareOfPeak * Abs32(deriv[U(first)]) < peak) ++first;
+  int32_t last = to;
+  while (kSteepShareOfPeak * Abs32(deriv[U(last)]) < peak) --last;
+  return std::max(last, extreme) - std::min(first, extreme);
 }
 
 }  // namespace beat_engine

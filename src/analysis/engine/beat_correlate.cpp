@@ -90,26 +90,47 @@ void BeatEngineCorrelateHalfShifts(std::span<const int16_t, 150> a, std::span<co
   const int lo = RunStart(from, shift_a, shift_b);
   const int hi = RunEnd(to, shift_a, shift_b);
   if (hi <= lo) return;
-  // B halfway before each paired slot, and after the last.
+  // B halfway before each paired slot, and after the last; the kernel reaches past B's ends only
+  // near them, so the slots in between take it without the clamp.
   std::array<int32_t, kSlots + 1> half;
-  for (int k = lo; k <= hi; ++k) half[static_cast<size_t>(k - lo)] = HalfwayAfter(b, k + shift_b - 1);
+  const int j_first = lo + shift_b - 1;
+  const int j_last = hi + shift_b - 1;
+  const int inner_first = std::clamp(kHalfTaps - 1, j_first, j_last + 1);
+  const int inner_end = std::clamp(kSlots - kHalfTaps, inner_first, j_last + 1);
+  for (int j = j_first; j < inner_first; ++j) half[static_cast<size_t>(j - j_first)] = HalfwayAfter(b, j);
+  const int16_t* p = b.data();
+  for (int j = inner_first; j < inner_end; ++j)
+    half[static_cast<size_t>(j - j_first)] =
+        (kHalfKernel[0] * (p[j - 1] + p[j + 2]) + kHalfKernel[1] * (p[j] + p[j + 1])) >> kHalfDrop;
+  for (int j = inner_end; j <= j_last; ++j) half[static_cast<size_t>(j - j_first)] = HalfwayAfter(b, j);
   // The late half shift pairs A with the early one's B moved on by one: its sums of B differ
-  // only at the ends.
+  // only at the ends. A's values and squares fit 32 bits over the window; B's halfway values do
+  // not square inside them.
   const int n = hi - lo;
   const int16_t* x = a.data() + lo + shift_a;
-  Sums early;
-  for (int k = 0; k < n; ++k) {
-    const int64_t xk = x[k];
-    const int64_t y = half[static_cast<size_t>(k)];
-    early.sx += xk;
-    early.sxx += xk * xk;
-    early.sy += y;
-    early.syy += y * y;
-    early.sxy += xk * y;
-  }
+  int32_t sx = 0;
+  int64_t sxx = 0;
+  int64_t sy = 0;
+  int64_t syy = 0;
+  int64_t sxy = 0;
   int64_t late_sxy = 0;
-  for (int k = 0; k < n; ++k) late_sxy += int64_t{x[k]} * half[static_cast<size_t>(k + 1)];
+  for (int k = 0; k < n; ++k) {
+    const int32_t xk = x[k];
+    const int64_t y = half[static_cast<size_t>(k)];
+    sx += xk;
+    sxx += xk * xk;
+    sy += y;
+    syy += y * y;
+    sxy += xk * y;
+    late_sxy += xk * int64_t{half[static_cast<size_t>(k + 1)]};
+  }
+  Sums early;
   early.n = n;
+  early.sx = sx;
+  early.sxx = sxx;
+  early.sy = sy;
+  early.syy = syy;
+  early.sxy = sxy;
   Sums late = early;
   const int64_t leaving = half[0];
   const int64_t entering = half[static_cast<size_t>(n)];

@@ -23,35 +23,36 @@ class EngineBeatList {
   static constexpr uint8_t kClassUndefined = 22;
 
   // How a written beat compared with the learned normal shape, kept for the consolidation; a beat
-  // never compared (as in tests that append beats) fits fully.
+  // never compared (as in tests that append beats) fits fully. One is kept per written beat: the
+  // flags take a bit each.
   struct ShapeFitOfBeat {
     int16_t better_lead = 10000;  // signed squared correlation x 10000 on the lead that fits better
     int16_t root_sum = 200;       // the two leads' coefficients x 100, added
-    bool quiet = true;            // both leads nearly free of noise
+    bool quiet : 1 = true;        // both leads nearly free of noise
     // Smaller than the learned beat on both leads: a conducted beat that noise or a wandering
     // baseline deformed may look unlike the shape without being a ventricular one.
-    bool faint = false;
+    bool faint : 1 = false;
     // Called ventricular for its size where the rules saw only noise: its class's majority, which
     // such calls would tip, is counted without it and it keeps its call.
-    bool tall_in_noise = false;
+    bool tall_in_noise : 1 = false;
     // The two leads' sizes against the learned beat's differ by half or more: the axis turned.
-    bool axis_turned = false;
+    bool axis_turned : 1 = false;
     // They differ twice or more: turned so far that a close fit of the shape on a lead still tells
     // a ventricular beat.
-    bool axis_turned_far = false;
+    bool axis_turned_far : 1 = false;
     // Neither like nor clearly unlike the learned shape, nearly twice the learned size on a clean
     // lead while the other lead does not follow the shape at all, or the tall lead itself does not
     // in an early beat after a V call: no conducted beat.
-    bool tall_and_unlike = false;
+    bool tall_and_unlike : 1 = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
-    bool far_on_a_telling_lead = false;
+    bool far_on_a_telling_lead : 1 = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.
-    bool close_beside_noise = false;
+    bool close_beside_noise : 1 = false;
     // Slope reversals on both leads (noise score 2 or more on each): noise reached the complex on each.
-    bool rough_on_both = false;
+    bool rough_on_both : 1 = false;
     // Nearly flat on one lead whose learned beat is of telling size and no larger than the learned
     // beat on the other: a wave or the tail of a complex, not a ventricular beat.
-    bool flat_on_one_lead_no_larger = false;
+    bool flat_on_one_lead_no_larger : 1 = false;
     // The class code of the rules' own call, whatever its class's vote wrote.
     uint8_t called = kClassNormal;
     // Smaller than the learned beat, lead by lead ("faint" is both at once).

@@ -256,6 +256,13 @@ bool QrsDetector::EarlyQrsOnTheFlatLead() const {
          kEarlyQrsShareDenominator * v >= kEarlyQrsShareNumerator * int32_t{typical_peak};
 }
 
+// Without sorting: the middle of the fifth value and the two pairs' larger low and smaller high.
+int16_t QrsDetector::MedianOfFive(const std::array<int16_t, 5>& v) {
+  const int16_t low = std::max(std::min(v[0], v[1]), std::min(v[2], v[3]));
+  const int16_t high = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
+  return std::max(std::min(v[4], low), std::min(std::max(v[4], low), high));
+}
+
 int16_t QrsDetector::SecondLowestOfFive(const std::array<int16_t, 5>& values) {
   int lowest = 0;
   for (int i = 1; i < 5; ++i)
@@ -293,15 +300,11 @@ void QrsDetector::UpdateDetectionThresholds(int ring) {
   // The median, not the second lowest: one small beat among them (a small ectopic beat) must not
   // bring the threshold down to where P waves of the large beats reach it. Nor may it fall below
   // an eighth of the window peaks.
-  std::array<int16_t, 5> peaks = lv.beat_peak_ring[ring];
-  std::nth_element(peaks.begin(), peaks.begin() + 2, peaks.end());
-  const int32_t typical = peaks[2];
+  for (int r = 1; r < 3; ++r)
+    typical_lead_peak[static_cast<size_t>(r - 1)] = MedianOfFive(lv.beat_peak_ring[r]);
+  const int32_t typical =
+      ring == 0 ? MedianOfFive(lv.beat_peak_ring[0]) : typical_lead_peak[static_cast<size_t>(ring - 1)];
   typical_peak = Sat16(typical);
-  for (int r = 1; r < 3; ++r) {
-    std::array<int16_t, 5> lead = lv.beat_peak_ring[r];
-    std::nth_element(lead.begin(), lead.begin() + 2, lead.end());
-    typical_lead_peak[static_cast<size_t>(r - 1)] = lead[2];
-  }
   lv.recovered_threshold = lv.low_threshold;
   if (typical > 0 && 2 * typical < m)
     lv.recovered_threshold = std::max(

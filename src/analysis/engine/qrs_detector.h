@@ -136,6 +136,7 @@ class QrsDetector {
   [[nodiscard]] bool EarlyQrsOnTheFlatLead() const;
   void FollowTheFlatLead();
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
+  static int16_t MedianOfFive(const std::array<int16_t, 5>& values);
   // Once a beat; kept out of line so that the per-sample path stays small.
   [[gnu::noinline]] void UpdateDetectionThresholds(int ring);
   void PushWindowPeaks();

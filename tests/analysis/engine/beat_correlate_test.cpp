@@ -89,6 +89,8 @@ TEST(BeatEngineCorrelate, ShiftsFindTheAlignmentAndArePulledBackInsideTheShape) 
 
 namespace {
 
+int32_t PlainCoefficient(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t syy, int64_t sxy);
+
 // The correlation written out plainly, slot by slot, for the fast sums to be checked against.
 int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shift_b, int shift_a) {
   if (to <= from) return 0;
@@ -113,6 +115,10 @@ int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shi
     syy += y * y;
     sxy += x * y;
   }
+  return PlainCoefficient(n, sx, sy, sxx, syy, sxy);
+}
+
+int32_t PlainCoefficient(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t syy, int64_t sxy) {
   if (n == 0) return 0;
   const int64_t vx = n * sxx - sx * sx;
   const int64_t vy = n * syy - sy * sy;
@@ -188,6 +194,75 @@ Shape SharpQrsAt(double centre) {
     s[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(2000.0 * z * std::exp(-0.5 * z * z)));
   }
   return s;
+}
+
+namespace {
+
+// B halfway between slots j and j + 1, written out plainly: the cubic's taps over the four nearest
+// slots, those beyond the shape repeating its ends, with the engine's 10 bits of fraction.
+int64_t PlainHalfway(const Shape& b, int j) {
+  constexpr int64_t kTaps[4] = {-1024, 9216, 9216, -1024};
+  int64_t value = 0;
+  for (int t = 0; t < 4; ++t) value += kTaps[t] * b[static_cast<size_t>(std::clamp(j + t - 1, 0, 149))];
+  return value >> 4;
+}
+
+// Both half shifts around the whole shift shift_b, slot by slot over the slots the whole shift pairs.
+std::array<int32_t, 2> PlainHalfShifts(const Shape& a, const Shape& b, int from, int to, int shift_b,
+                                       int shift_a) {
+  if (to <= from) return {0, 0};
+  auto clamp = [&](int shift) {
+    if (shift <= -from) shift = 1 - from;
+    if (to + shift >= 150) shift = 149 - to;
+    return shift;
+  };
+  shift_a = clamp(shift_a);
+  shift_b = clamp(shift_b);
+  std::array<int32_t, 2> out{};
+  for (int half = 0; half < 2; ++half) {
+    int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    for (int i = from; i < to; ++i) {
+      const int ia = i + shift_a;
+      const int ib = i + shift_b;
+      if (ia < 0 || ia >= 150 || ib < 0 || ib >= 150) continue;
+      const int64_t x = a[static_cast<size_t>(ia)];
+      const int64_t y = PlainHalfway(b, ib - 1 + half);
+      ++n;
+      sx += x;
+      sy += y;
+      sxx += x * x;
+      syy += y * y;
+      sxy += x * y;
+    }
+    out[static_cast<size_t>(half)] = PlainCoefficient(n, sx, sy, sxx, syy, sxy);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The interpolation takes the shape's ends apart from its inside: windows against either end,
+// shifts reaching past them.
+TEST(BeatEngineCorrelate, HalfShiftsEqualThePlainSumsAtEveryShiftAndRange) {
+  std::mt19937 rng(125);
+  std::uniform_int_distribution<int> start(-30, 175), shift(-60, 60);
+  for (int trial = 0; trial < 20000; ++trial) {
+    const Shape a = RandomShape(rng);
+    const Shape b = trial % 7 == 0 ? a : RandomShape(rng);
+    const int from = trial % 3 == 0 ? std::uniform_int_distribution<int>(-15, 15)(rng) + (trial % 2 ? 0 : 125)
+                                    : start(rng);
+    const int to = from + (trial % 8 == 1 ? 150 : 25);
+    const int shift_a = shift(rng);
+    const int shift_b = shift(rng);
+    int32_t before = 0;
+    int32_t after = 0;
+    BeatEngineCorrelateHalfShifts(a, b, from, to, shift_b, shift_a, before, after);
+    const std::array<int32_t, 2> want = PlainHalfShifts(a, b, from, to, shift_b, shift_a);
+    ASSERT_EQ(before, want[0]) << "trial " << trial << " from " << from << " shift_b " << shift_b
+                               << " shift_a " << shift_a;
+    ASSERT_EQ(after, want[1]) << "trial " << trial << " from " << from << " shift_b " << shift_b
+                              << " shift_a " << shift_a;
+  }
 }
 
 TEST(BeatEngineCorrelate, HalfShiftsFindTheAlignmentBetweenSamples) {

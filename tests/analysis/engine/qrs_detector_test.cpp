@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace beat_engine;
@@ -134,6 +136,19 @@ TEST(QrsDetector, SecondLowestOfFive) {
                          {{-1, 0, 5, -2, 3}, -1},
                          {{300, 900, 800, 200, 32767}, 300}};
   for (const Case& c : kCases) EXPECT_EQ(QrsDetector::SecondLowestOfFive(c.values), c.want);
+}
+
+// Every arrangement of five values from a small range, ties and all: the middle one once sorted.
+TEST(QrsDetector, MedianOfFiveIsTheMiddleOfTheSorted) {
+  constexpr int kValues = 4;
+  for (int code = 0; code < kValues * kValues * kValues * kValues * kValues; ++code) {
+    std::array<int16_t, 5> values{};
+    for (int i = 0, rest = code; i < 5; ++i, rest /= kValues)
+      values[static_cast<size_t>(i)] = static_cast<int16_t>(rest % kValues - 1);
+    std::array<int16_t, 5> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(QrsDetector::MedianOfFive(values), sorted[2]) << code;
+  }
 }
 
 TEST(QrsDetector, SlotNinetyNineIsFollowedByTwentyFiveAndMirrorsStayContiguous) {
