@@ -1061,9 +1061,15 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
   constexpr int32_t kSteepShareOfPeak = 3;  // a slot is steep at a third of the peak slope or more
   const int32_t from = std::max(extreme - kAround, 0);
   const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
-  int32_t peak = 0;
-  for (int32_t s = from; s <= to; ++s) peak = std::max(peak, Abs32(deriv[U(s)]));
   if (from > to) return 0;
+  // The largest magnitude from the extremes of each sign: a loop the compiler widens.
+  int16_t highest = 0;
+  int16_t lowest = 0;
+  for (int32_t s = from; s <= to; ++s) {
+    highest = std::max(highest, deriv[U(s)]);
+    lowest = std::min(lowest, deriv[U(s)]);
+  }
+  const int32_t peak = std::max(int32_t{highest}, -int32_t{lowest});
   // The peak's own slot qualifies, so both scans stop inside the window.
   int32_t first = from;
   while (kSteepShareOfPeak * Abs32(deriv[U(first)]) < peak) ++first;
