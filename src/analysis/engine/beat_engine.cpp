@@ -671,6 +671,7 @@ bool BeatEngine::BeatEngineRun() {
   }
   if (StopRequested()) return false;
   ConsolidateTemplates();
+  beats_.DropShapeFits();
   if (StopRequested()) return false;
   if (output_ != nullptr) {
     output_->SetBeats(beats_.Beats());

@@ -1,5 +1,7 @@
 #include "analysis/engine/engine_beat_list.h"
 
+const EngineBeatList::ShapeFitOfBeat EngineBeatList::kFullFit{};
+
 void EngineBeatList::Clear() {
   beats_.clear();
   beats_.shrink_to_fit();
@@ -13,7 +15,7 @@ void EngineBeatList::Clear() {
 void EngineBeatList::Append(EngineBeat beat, bool noise) {
   beats_.push_back(beat);
   noise_.push_back(noise);
-  fit_.emplace_back();
+  if (fit_.size() + 1 == beats_.size()) fit_.emplace_back();
   Add(beat.beat_class, 1);
 }
 
@@ -22,11 +24,16 @@ void EngineBeatList::RemoveAt(int32_t index) {
   Add(beats_[static_cast<size_t>(index)].beat_class, -1);
   beats_.erase(beats_.begin() + index);
   noise_.erase(noise_.begin() + index);
-  fit_.erase(fit_.begin() + index);
+  if (static_cast<size_t>(index) < fit_.size()) fit_.erase(fit_.begin() + index);
 }
 
 void EngineBeatList::SetShapeFit(int32_t index, ShapeFitOfBeat fit) {
-  if (index >= 0 && index < GetSize()) fit_[static_cast<size_t>(index)] = fit;
+  if (index >= 0 && static_cast<size_t>(index) < fit_.size()) fit_[static_cast<size_t>(index)] = fit;
+}
+
+void EngineBeatList::DropShapeFits() {
+  fit_.clear();
+  fit_.shrink_to_fit();
 }
 
 void EngineBeatList::SetClass(int32_t index, uint8_t beat_class) {

@@ -66,8 +66,12 @@ class EngineBeatList {
   [[nodiscard]] bool IsNoise(int32_t index) const { return noise_[static_cast<size_t>(index)]; }
   void SetShapeFit(int32_t index, ShapeFitOfBeat fit);
   [[nodiscard]] const ShapeFitOfBeat& ShapeFit(int32_t index) const {
-    return fit_[static_cast<size_t>(index)];
+    const auto i = static_cast<size_t>(index);
+    return i < fit_.size() ? fit_[i] : kFullFit;
   }
+  // Once the consolidation has read them the fits are of no further use: frees them for the steps
+  // of the analysis after the engine. The beats stay; a beat then fits fully.
+  void DropShapeFits();
 
   [[nodiscard]] int32_t GetSize() const { return static_cast<int32_t>(beats_.size()); }
   [[nodiscard]] const EngineBeat& GetAt(int32_t index) const { return beats_[static_cast<size_t>(index)]; }
@@ -79,6 +83,7 @@ class EngineBeatList {
 
   std::vector<EngineBeat> beats_;
   std::vector<bool> noise_;
-  std::vector<ShapeFitOfBeat> fit_;
+  static const ShapeFitOfBeat kFullFit;
+  std::vector<ShapeFitOfBeat> fit_;  // as many as beats_ until dropped
   std::array<std::atomic<int32_t>, kClassCodes> counts_{};
 };

@@ -196,6 +196,34 @@ void ExpectStretchWritten(std::string_view stretch, std::string_view after, int 
 
 }  // namespace
 
+// A beat's fit moves with it when a beat before it is taken back; once the fits are dropped the beats
+// stay and every beat, also one appended or taken back later, reads as fitting fully.
+TEST(EngineBeatList, ShapeFitsFollowTheirBeatsUntilDropped) {
+  EngineBeatList beats;
+  for (int32_t i = 0; i < 4; ++i) {
+    beats.Append({100 * (i + 1), kNormal});
+    EngineBeatList::ShapeFitOfBeat fit;
+    fit.better_lead = static_cast<int16_t>(1000 * i);
+    fit.axis_turned = i == 2;
+    beats.SetShapeFit(i, fit);
+  }
+  beats.RemoveAt(1);
+  EXPECT_EQ(beats.ShapeFit(1).better_lead, 2000);
+  EXPECT_TRUE(beats.ShapeFit(1).axis_turned);
+  EXPECT_EQ(beats.ShapeFit(2).better_lead, 3000);
+
+  beats.DropShapeFits();
+  beats.Append({500, kVentricular});
+  beats.SetShapeFit(3, {});
+  beats.RemoveAt(0);
+  ASSERT_EQ(beats.GetSize(), 3);
+  EXPECT_EQ(beats.GetAt(0).position, 300);
+  for (int32_t i = 0; i < beats.GetSize(); ++i) {
+    EXPECT_EQ(beats.ShapeFit(i).better_lead, 10000) << i;
+    EXPECT_FALSE(beats.ShapeFit(i).axis_turned) << i;
+  }
+}
+
 TEST(EngineTemplates, MergedClassesCloseTheirGapAndTheCollectingClassFollows) {
   EngineTemplates t;
   Fill(t, kN, 0, 0, 2, {2, 0, 0, 0, 0});
