@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -36,7 +37,7 @@ inline int32_t Abs32(int32_t value) { return value < 0 ? -value : value; }
 // otherwise the largest of them. Estimates a maximum between samples from the samples around it.
 inline double ParabolaTop(double before, double at, double after) {
   const double curve = before - 2.0 * at + after;
-  if (curve >= 0 || at < before || at < after) return std::fmax(at, std::fmax(before, after));
+  if (curve >= 0 || at < before || at < after) return std::max(at, std::max(before, after));
   return at - 0.125 * (before - after) * (before - after) / curve;
 }
 

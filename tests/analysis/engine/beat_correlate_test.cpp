@@ -251,7 +251,9 @@ TEST(BeatEngineCorrelate, HalfShiftsEqualThePlainSumsAtEveryShiftAndRange) {
     const Shape b = trial % 7 == 0 ? a : RandomShape(rng);
     const int from = trial % 3 == 0 ? std::uniform_int_distribution<int>(-15, 15)(rng) + (trial % 2 ? 0 : 125)
                                     : start(rng);
-    const int to = from + (trial % 8 == 1 ? 150 : 25);
+    // The engine's windows of 25 slots and narrower: the interpolated values' sums of squares are
+    // kept inside 64 bits for those.
+    const int to = from + (trial % 8 == 1 ? std::uniform_int_distribution<int>(-2, 24)(rng) : 25);
     const int shift_a = shift(rng);
     const int shift_b = shift(rng);
     int32_t before = 0;
