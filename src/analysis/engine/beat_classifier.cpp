@@ -9,6 +9,7 @@
 #include "analysis/engine/beat_classifier.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "analysis/engine/beat_correlate.h"
@@ -1070,11 +1071,14 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
     lowest = std::min(lowest, deriv[U(s)]);
   }
   const int32_t peak = std::max(int32_t{highest}, -int32_t{lowest});
-  // The peak's own slot qualifies, so both scans stop inside the window.
-  int32_t first = from;
-  while (kSteepShareOfPeak * Abs32(deriv[U(first)]) < peak) ++first;
-  int32_t last = to;
-  while (kSteepShareOfPeak * Abs32(deriv[U(last)]) < peak) --last;
+  // One bit a slot, set where the slope reaches a third of the peak; the peak's own slot is set.
+  constexpr int32_t kMaskBits = std::numeric_limits<uint32_t>::digits;
+  static_assert(2 * kAround + 1 <= kMaskBits);
+  uint32_t steep = 0;
+  for (int32_t s = from; s <= to; ++s)
+    steep |= static_cast<uint32_t>(kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak) << static_cast<uint32_t>(s - from);
+  const int32_t first = from + std::countr_zero(steep);
+  const int32_t last = from + kMaskBits - 1 - std::countl_zero(steep);
   return std::max(last, extreme) - std::min(first, extreme);
 }
 

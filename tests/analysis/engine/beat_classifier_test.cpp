@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -261,3 +262,39 @@ TEST(BeatClassifier, AComplexOnANormalBeatsTWaveNoLargerThanABeatIsAnArtefact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The QRS span written out plainly: every slot within 96 ms of the extreme whose slope reaches a
+// third of the peak there widens it.
+int32_t PlainQrsSpan(const Shape& deriv, int32_t extreme) {
+  const int32_t from = std::max(extreme - 12, 0);
+  const int32_t to = std::min(extreme + 12, kRingSlots - 1);
+  int32_t peak = 0;
+  for (int32_t s = from; s <= to; ++s)
+    peak = std::max(peak, std::abs(int32_t{deriv[static_cast<size_t>(s)]}));
+  int32_t first = extreme;
+  int32_t last = extreme;
+  for (int32_t s = from; s <= to; ++s)
+    if (3 * std::abs(int32_t{deriv[static_cast<size_t>(s)]}) >= peak) {
+      first = std::min(first, s);
+      last = std::max(last, s);
+    }
+  return last - first;
+}
+
+}  // namespace
+
+// Shapes of noise, of few values (ties with the third of the peak) and full scale, the extreme
+// anywhere in the ring and near or past either end of it.
+TEST(QrsSpanAround, EqualsThePlainSpanAnywhereInTheRing) {
+  std::mt19937 rng(96);
+  std::uniform_int_distribution<int> full(-32768, 32767), few(-3, 3), extreme(-20, kRingSlots + 20);
+  for (int trial = 0; trial < 20000; ++trial) {
+    Shape deriv{};
+    for (int16_t& v : deriv) v = static_cast<int16_t>(trial % 2 == 0 ? full(rng) : few(rng));
+    const int32_t at = extreme(rng);
+    ASSERT_EQ(QrsSpanAround(deriv, at), PlainQrsSpan(deriv, at)) << "trial " << trial << " extreme " << at;
+  }
+  EXPECT_EQ(QrsSpanAround(Shape{}, 60), 24);  // flat: every slot reaches the peak of 0
+}
