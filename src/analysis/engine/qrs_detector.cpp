@@ -256,13 +256,6 @@ bool QrsDetector::EarlyQrsOnTheFlatLead() const {
          kEarlyQrsShareDenominator * v >= kEarlyQrsShareNumerator * int32_t{typical_peak};
 }
 
-// Without sorting: the middle of the fifth value and the two pairs' larger low and smaller high.
-int16_t QrsDetector::MedianOfFive(const std::array<int16_t, 5>& v) {
-  const int16_t low = std::max(std::min(v[0], v[1]), std::min(v[2], v[3]));
-  const int16_t high = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
-  return std::max(std::min(v[4], low), std::min(std::max(v[4], low), high));
-}
-
 int16_t QrsDetector::SecondLowestOfFive(const std::array<int16_t, 5>& values) {
   int lowest = 0;
   for (int i = 1; i < 5; ++i)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -136,7 +137,12 @@ class QrsDetector {
   [[nodiscard]] bool EarlyQrsOnTheFlatLead() const;
   void FollowTheFlatLead();
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
-  static int16_t MedianOfFive(const std::array<int16_t, 5>& values);
+  // Without sorting: the middle of the fifth value and the two pairs' larger low and smaller high.
+  static int16_t MedianOfFive(const std::array<int16_t, 5>& v) {
+    const int16_t low = std::max(std::min(v[0], v[1]), std::min(v[2], v[3]));
+    const int16_t high = std::min(std::max(v[0], v[1]), std::max(v[2], v[3]));
+    return std::max(std::min(v[4], low), std::min(std::max(v[4], low), high));
+  }
   // Once a beat; kept out of line so that the per-sample path stays small.
   [[gnu::noinline]] void UpdateDetectionThresholds(int ring);
   void PushWindowPeaks();
