@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "analysis/engine/beat_correlate.h"
 #include "analysis/engine/beat_engine.h"
@@ -1076,7 +1077,8 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
   static_assert(2 * kAround + 1 <= kMaskBits);
   uint32_t steep = 0;
   for (int32_t s = from; s <= to; ++s)
-    steep |= static_cast<uint32_t>(kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak) << static_cast<uint32_t>(s - from);
+    steep |= static_cast<uint32_t>(kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak)
+             << static_cast<uint32_t>(s - from);
   const int32_t first = from + std::countr_zero(steep);
   const int32_t last = from + kMaskBits - 1 - std::countl_zero(steep);
   return std::max(last, extreme) - std::min(first, extreme);
