@@ -116,6 +116,7 @@ const SampleFile& TRawECGData::FileForLoad(std::optional<SampleFile>& local) {
 
 void TRawECGData::InitECGDecomp() {
   DropRunState();
+  kept_.clear();
   if (beat_samples_) beat_samples_->Restart();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
@@ -168,6 +169,7 @@ void TRawECGData::CheckECGDecomp(std::ostream& report) {
     if (text.rfind("Error:", 0) == 0) error = true;
   };
   DropRunState();
+  kept_.clear();
   if (beat_samples_) beat_samples_->Restart();
   mCurWholeMinutes = 0;
   compressed_format_ = 0;
@@ -342,8 +344,43 @@ void TRawECGData::ReadChannelMinute(int channel, int minute, TECGBlock& block) {
     block.Clear();
     return;
   }
-  if (minute != cached_minute_) LoadMinute(minute, false);
+  if (minute != cached_minute_ && !RestoreKeptMinute(minute)) {
+    try {
+      LoadMinute(minute, false);
+    } catch (...) {
+      // A file that cannot be read shows nothing of what was read before.
+      kept_.clear();
+      throw;
+    }
+    KeepCachedMinute();
+  }
   block.samples = cache_[channel].samples;
+}
+
+bool TRawECGData::RestoreKeptMinute(int minute) {
+  if (beat_samples_) return false;
+  for (KeptMinute& kept : kept_) {
+    if (kept.minute != minute) continue;
+    cache_ = kept.blocks;
+    cached_minute_ = minute;
+    zero_from_ = kMaxChannels;
+    kept.used = ++kept_uses_;
+    return true;
+  }
+  return false;
+}
+
+void TRawECGData::KeepCachedMinute() {
+  KeptMinute* slot = nullptr;
+  if (kept_.size() < kKeptMinutes) {
+    slot = &kept_.emplace_back();
+  } else {
+    slot = &*std::min_element(kept_.begin(), kept_.end(),
+                              [](const KeptMinute& a, const KeptMinute& b) { return a.used < b.used; });
+  }
+  slot->minute = cached_minute_;
+  slot->used = ++kept_uses_;
+  slot->blocks = cache_;
 }
 
 int TRawECGData::GetAnalysisMinute(TECGBlock& block, int lead, int minute, bool report_markers) {

@@ -137,6 +137,10 @@ class TRawECGData {
   const SampleFile& FileForLoad(std::optional<SampleFile>& local);
   void LoadUncompressed(int minute);
   CmpMarkerTarget MarkerTarget() const;
+  // The minute from those kept into the cache, as a load would leave it; false when it is not kept
+  // or an analysis run takes beat samples from every minute it loads.
+  bool RestoreKeptMinute(int minute);
+  void KeepCachedMinute();
 
   CmpDecoder decoder_;
   int16_t channel_count_ = 2;
@@ -158,4 +162,15 @@ class TRawECGData {
   bool run_open_ = false;
   std::unique_ptr<SampleFile> run_file_;  // a pointer: the store stays movable
   std::unique_ptr<BeatSampleCache> beat_samples_;
+  // Minutes lately decoded for the screens and the report, the least lately used given up first:
+  // a page of full disclosure spans many minutes and a strip another one, so with the cache alone
+  // every paint of a screen decoded them all again. A new index forgets them.
+  struct KeptMinute {
+    int minute = -1;
+    uint64_t used = 0;
+    std::array<TECGBlock, kMaxChannels> blocks;
+  };
+  static constexpr size_t kKeptMinutes = 32;
+  std::vector<KeptMinute> kept_;
+  uint64_t kept_uses_ = 0;
 };

@@ -11,14 +11,13 @@ class TColumnExtremes {
     high_ = value;
     last_high_ = true;
   }
+  // Without branches: a trace's samples take the two ways unpredictably, a page has millions.
   void Add(int value) {
-    if (value < low_) {
-      low_ = value;
-      last_high_ = false;
-    } else if (value > high_) {
-      high_ = value;
-      last_high_ = true;
-    }
+    const bool below = value < low_;
+    const bool above = value > high_;
+    last_high_ = above || (last_high_ && !below);
+    low_ = below ? value : low_;
+    high_ = above ? value : high_;
   }
   // The column's value; the group goes on from the extreme reached last.
   int Take() {

@@ -167,18 +167,39 @@ void CFullDisclosureArea::BuildTraces() {
   for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c)
     columns[c].Start(SampleAt(c, minute, sample));
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
+  // A column's samples are taken a minute's stretch at a time, channel by channel: the extremes of
+  // one channel never depend on another's. A minute the page has no block for reads as zeros.
+  static constexpr std::array<int16_t, TECGBlock::kSamples> kNoSamples{};
+  std::array<const int16_t*, 3> minute_samples{};
+  const auto point_at_minute = [&] {
+    for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
+      const auto& list = blocks_[c];
+      minute_samples[c] =
+          minute < list.size() && list[minute] ? list[minute]->samples.data() : kNoSamples.data();
+    }
+  };
+  point_at_minute();
   double accumulator = rate;
   for (int r = 0; r < rows; ++r) {
     const int top = page_rows[static_cast<size_t>(r)].top;
     for (int x = 0; x < width; ++x) {
       double whole = 0.0;
       const double fraction = std::modf(accumulator / pixels_per_second_, &whole);
-      for (int k = 0; k < static_cast<int>(whole); ++k) {
-        for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c)
-          columns[c].Add(SampleAt(c, minute, sample));
-        if (++sample >= TECGBlock::kSamples) {
+      for (int left = static_cast<int>(whole); left > 0;) {
+        const int stretch = std::min(left, TECGBlock::kSamples - sample);
+        for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
+          const int16_t* const from = minute_samples[c] + sample;
+          // A local copy stays in registers across the stretch.
+          TColumnExtremes extremes = columns[c];
+          for (int k = 0; k < stretch; ++k) extremes.Add(from[k]);
+          columns[c] = extremes;
+        }
+        left -= stretch;
+        sample += stretch;
+        if (sample >= TECGBlock::kSamples) {
           sample = 0;
           ++minute;
+          point_at_minute();
         }
       }
       const size_t at = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(x);

@@ -223,6 +223,49 @@ TEST_F(TRawECGDataTest, ReopenEmptiesTheCacheAndIndexesAgain) {
   EXPECT_EQ(RawSamples(store, 1, 3)[0], 82);
 }
 
+// Minutes read for the screens are kept and served again without decoding: whatever the order of
+// the reads, each gives its own minute and channel, and a new index forgets what was kept, so a
+// file written anew shows its new samples.
+TEST_F(TRawECGDataTest, KeptMinutesGiveTheirOwnSamplesUntilTheFileIsIndexedAgain) {
+  const auto tape = [](int base) {
+    // Channel 0 base + minute, channel 1 base + 10 + minute (4 store units per step around 128).
+    std::vector<uint8_t> bytes(3 * 15000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<uint8_t>(base + static_cast<int>(i / 15000) + (i % 2 == 1 ? 10 : 0));
+    return bytes;
+  };
+  const auto value = [](int base, int channel, int minute) {
+    return static_cast<int16_t>((base + minute + 10 * channel) * 4 - 512);
+  };
+  struct Case {
+    const char* name;
+    void (*index_again)(TRawECGData&);
+  };
+  const Case cases[] = {
+      {"reopen", [](TRawECGData& store) { store.Reopen(); }},
+      {"index", [](TRawECGData& store) { store.InitECGDecomp(); }},
+      {"check",
+       [](TRawECGData& store) {
+         std::ostringstream report;
+         store.CheckECGDecomp(report);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder_.Write("k.TAP", tape(130));
+    TRawECGData store(&markers_, path);
+    const int reads[][2] = {{0, 0}, {1, 2}, {0, 1}, {1, 0}, {0, 2}, {1, 1}, {0, 0}, {1, 2}};
+    for (const auto& [channel, minute] : reads)
+      EXPECT_EQ(RawSamples(store, channel, minute), std::vector<int16_t>(7500, value(130, channel, minute)))
+          << "channel " << channel << ", minute " << minute;
+    folder_.Write("k.TAP", tape(150));
+    c.index_again(store);
+    for (const auto& [channel, minute] : reads)
+      EXPECT_EQ(RawSamples(store, channel, minute), std::vector<int16_t>(7500, value(150, channel, minute)))
+          << "channel " << channel << ", minute " << minute;
+  }
+}
+
 // A run holds the sample file from its first minute load to its end: a file taken away meanwhile
 // is still read, and once the run ends the store opens the file for every load again.
 TEST_F(TRawECGDataTest, ARunReadsTheFileItOpenedUntilItEnds) {
