@@ -10,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <span>
 #include <utility>
@@ -65,6 +66,17 @@ QRect Bounds(std::span<const gfx::Point> points, int32_t margin) {
   }
   return QRect(QPoint(Fit(left - margin), Fit(top - margin)),
                QPoint(Fit(right + margin), Fit(bottom + margin)));
+}
+
+// Fills the rows of r with one pixel value. A screen's backgrounds are filled several times over
+// (frame, view, area window, area), megabytes each: a row is written once and copied to the next
+// ones, which the library's copy does with the widest stores the machine has.
+void FillRows(uchar* bits, qsizetype stride, const QRect& r, QRgb value) {
+  const auto width = static_cast<size_t>(r.width());
+  auto* first = reinterpret_cast<QRgb*>(bits + r.top() * stride) + r.left();
+  std::fill(first, first + width, value);
+  for (int y = r.top() + 1; y <= r.bottom(); ++y)
+    std::memcpy(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), first, width * sizeof(QRgb));
 }
 
 // Qt sweeps every scanline of a wide stroke across all of the path's edges on it, so a path
@@ -255,12 +267,13 @@ void ImageCanvas::FillPixels(const gfx::Rect& device, gfx::Color color, gfx::Rop
   const uint32_t pen = ToRgb(color);
   uchar* const bits = image_->bits();
   const qsizetype stride = image_->bytesPerLine();
+  if (rop == gfx::Rop2::kCopyPen) {
+    FillRows(bits, stride, r, kOpaque | pen);
+    Touch(r);
+    return;
+  }
   for (int y = r.top(); y <= r.bottom(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(bits + y * stride);
-    if (rop == gfx::Rop2::kCopyPen) {
-      std::fill(line + r.left(), line + r.right() + 1, kOpaque | pen);
-      continue;
-    }
     for (int x = r.left(); x <= r.right(); ++x)
       line[x] = kOpaque | gfx::ApplyRop2(rop, pen, line[x] & 0xFFFFFF);
   }
