@@ -188,11 +188,7 @@ void CFullDisclosureArea::BuildTraces() {
       for (int left = static_cast<int>(whole); left > 0;) {
         const int stretch = std::min(left, TECGBlock::kSamples - sample);
         for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
-          const int16_t* const from = minute_samples[c] + sample;
-          // A local copy stays in registers across the stretch.
-          TColumnExtremes extremes = columns[c];
-          for (int k = 0; k < stretch; ++k) extremes.Add(from[k]);
-          columns[c] = extremes;
+          columns[c].AddRun(minute_samples[c] + sample, stretch);
         }
         left -= stretch;
         sample += stretch;
