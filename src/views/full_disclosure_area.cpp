@@ -29,6 +29,49 @@ int DisclosureTrunc(double value) { return static_cast<int>(value); }
 
 gfx::Pen DisclosureSolidPen(gfx::Color colour) { return {gfx::PenStyle::kSolid, 1, colour}; }
 
+// The page's samples from its first one on, every channel's taken a minute's stretch at a time:
+// the extremes of one channel never depend on another's. A minute the page has no block for reads
+// as zeros.
+class PageSamples {
+ public:
+  PageSamples(const CZK470Doc::MinuteBlockArrays& blocks, size_t channels, size_t minute, int sample)
+      : blocks_(blocks), channels_(channels), minute_(minute), sample_(sample) {
+    PointAtMinute();
+  }
+
+  // The next count samples of every channel into its extremes.
+  void AddTo(std::array<TColumnExtremes, 3>& columns, int count) {
+    while (count > 0) {
+      const int stretch = std::min(count, TECGBlock::kSamples - sample_);
+      for (size_t c = 0; c < channels_; ++c) columns[c].AddRun(minute_samples_[c] + sample_, stretch);
+      count -= stretch;
+      sample_ += stretch;
+      if (sample_ >= TECGBlock::kSamples) {
+        sample_ = 0;
+        ++minute_;
+        PointAtMinute();
+      }
+    }
+  }
+
+ private:
+  static constexpr std::array<int16_t, TECGBlock::kSamples> kNoSamples{};
+
+  void PointAtMinute() {
+    for (size_t c = 0; c < channels_; ++c) {
+      const auto& list = blocks_[c];
+      minute_samples_[c] =
+          minute_ < list.size() && list[minute_] ? list[minute_]->samples.data() : kNoSamples.data();
+    }
+  }
+
+  const CZK470Doc::MinuteBlockArrays& blocks_;
+  const size_t channels_;
+  size_t minute_;
+  int sample_;
+  std::array<const int16_t*, 3> minute_samples_{};
+};
+
 }  // namespace
 
 std::unique_ptr<CViewArea> CFullDisclosureAreaConfig::CreateArea(CZK470Doc* doc) {
@@ -167,37 +210,14 @@ void CFullDisclosureArea::BuildTraces() {
   for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c)
     columns[c].Start(SampleAt(c, minute, sample));
   const std::vector<gfx::Rect>& page_rows = host_->GetPageRows();
-  // A column's samples are taken a minute's stretch at a time, channel by channel: the extremes of
-  // one channel never depend on another's. A minute the page has no block for reads as zeros.
-  static constexpr std::array<int16_t, TECGBlock::kSamples> kNoSamples{};
-  std::array<const int16_t*, 3> minute_samples{};
-  const auto point_at_minute = [&] {
-    for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
-      const auto& list = blocks_[c];
-      minute_samples[c] =
-          minute < list.size() && list[minute] ? list[minute]->samples.data() : kNoSamples.data();
-    }
-  };
-  point_at_minute();
+  PageSamples samples(blocks_, static_cast<size_t>(channel_count_), minute, sample);
   double accumulator = rate;
   for (int r = 0; r < rows; ++r) {
     const int top = page_rows[static_cast<size_t>(r)].top;
     for (int x = 0; x < width; ++x) {
       double whole = 0.0;
       const double fraction = std::modf(accumulator / pixels_per_second_, &whole);
-      for (int left = static_cast<int>(whole); left > 0;) {
-        const int stretch = std::min(left, TECGBlock::kSamples - sample);
-        for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
-          columns[c].AddRun(minute_samples[c] + sample, stretch);
-        }
-        left -= stretch;
-        sample += stretch;
-        if (sample >= TECGBlock::kSamples) {
-          sample = 0;
-          ++minute;
-          point_at_minute();
-        }
-      }
+      samples.AddTo(columns, static_cast<int>(whole));
       const size_t at = static_cast<size_t>(r) * static_cast<size_t>(width) + static_cast<size_t>(x);
       for (size_t c = 0; c < static_cast<size_t>(channel_count_); ++c) {
         const int value = columns[c].Take();
