@@ -4,6 +4,7 @@
 #include "platform/ids.h"
 #include "views/layout_tree.h"
 #include "views/views_context.h"
+#include "views/window_area.h"
 #include "win/messages.h"
 #include "win/system_metrics.h"
 #include "win/window.h"
@@ -40,6 +41,8 @@ void CBaseView::OnSize(int type, int cx, int cy) {
   if (type == win::kSizeMinimized || selector_ == nullptr) return;
   if (CViewConfiguration* layout = selector_->GetCurrent()) layout->Layout({0, 0, cx, cy});
 }
+
+bool CBaseView::OnEraseBackground(gfx::Canvas& canvas) { return EraseAroundAreaWindows(*this, canvas); }
 
 void CBaseView::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {
   if (selector_ == nullptr) return;

@@ -44,6 +44,7 @@ class CBaseView : public win::View, public document::DocumentView, public win::P
   int OnCreate() override;
   void OnSize(int type, int cx, int cy) override;
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
+  bool OnEraseBackground(gfx::Canvas& canvas) override;
 
  private:
   CZK470Doc* document_ = nullptr;

@@ -1,12 +1,15 @@
 #include "views/window_area.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "document/display_mode.h"
 #include "document/recording_data.h"
 #include "document/zk470_doc.h"
 #include "gfx/canvas.h"
+#include "gfx/recording_canvas.h"
 #include "platform/ids.h"
 #include "views/area_messages.h"
 #include "views/base_view.h"
@@ -215,6 +218,66 @@ gfx::Rect CAreaFrameWnd::GetHostedRect() const {
 bool CAreaFrameWnd::OnCmdMsg(win::CommandMessage& message) {
   if (win::OfferToChildren(*this, message)) return true;
   return win::Window::OnCmdMsg(message);
+}
+
+namespace {
+
+// An area window erases all of its client with its background whenever its parent's erase
+// invalidates it: it is painted, has a background, and no scroll bar takes part of it.
+bool ErasesItselfAfterParent(const win::Window& child) {
+  const bool area_window = dynamic_cast<const CAreaFrameWnd*>(&child) != nullptr ||
+                           dynamic_cast<const CAreaWnd*>(&child) != nullptr;
+  return area_window && child.IsWindow() && child.IsWindowVisible() && !child.IsMinimized() &&
+         child.RedrawEnabled() && child.Background().has_value() &&
+         (child.GetStyle() & (win::kWsVScroll | win::kWsHScroll)) == 0;
+}
+
+// The client rectangle less the covered rectangles, as bands of rows cut into column spans.
+std::vector<gfx::Rect> Uncovered(const gfx::Rect& client, const std::vector<gfx::Rect>& covered) {
+  std::vector<int32_t> rows = {client.top, client.bottom};
+  for (const gfx::Rect& r : covered) {
+    rows.push_back(r.top);
+    rows.push_back(r.bottom);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<gfx::Rect> parts;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    const int32_t top = rows[i], bottom = rows[i + 1];
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    for (const gfx::Rect& r : covered)
+      if (r.top <= top && r.bottom >= bottom) spans.emplace_back(r.left, r.right);
+    std::sort(spans.begin(), spans.end());
+    int32_t x = client.left;
+    for (const auto& [left, right] : spans) {
+      if (left > x) parts.push_back({x, top, left, bottom});
+      x = std::max(x, right);
+    }
+    if (x < client.right) parts.push_back({x, top, client.right, bottom});
+  }
+  return parts;
+}
+
+}  // namespace
+
+bool EraseAroundAreaWindows(const win::Window& window, gfx::Canvas& canvas) {
+  const std::optional<uint32_t>& background = window.Background();
+  if (!background) return false;
+  const gfx::Rect client = window.GetClientRect();
+  std::vector<gfx::Rect> covered;
+  if (dynamic_cast<const gfx::RecordingCanvas*>(&canvas) == nullptr) {
+    for (const win::Window* child : window.Children()) {
+      if (!ErasesItselfAfterParent(*child)) continue;
+      const gfx::Rect r = gfx::Intersect(child->GetWindowRectInParent(), client);
+      if (!r.IsEmpty()) covered.push_back(r);
+    }
+  }
+  if (covered.empty()) {
+    canvas.FillSolidRect(client, *background);
+    return true;
+  }
+  for (const gfx::Rect& part : Uncovered(client, covered)) canvas.FillSolidRect(part, *background);
+  return true;
 }
 
 void CAreaFrameWnd::OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) {

@@ -104,6 +104,12 @@ class CWindowArea : public CViewArea {
 // The small child frame around a hosted window: a 1-pixel border, or a 3-pixel focus frame for
 // focusable nodes (the inactive caption's colour, the key focus mark's while the keys are there);
 // docks the bars and gives the rest to the window.
+// Erases the window's background except where a child area window (frame or hosted window) will
+// erase its own right after in the same paint: a screen's windows lie on top of each other, and
+// each erase is megabytes. A recorded paint erases all of it, as it is played alone. True, as the
+// base erase.
+bool EraseAroundAreaWindows(const win::Window& window, gfx::Canvas& canvas);
+
 class CAreaFrameWnd : public win::Window {
  public:
   CAreaFrameWnd(CWindowAreaConfig* config, CWindowArea* area);
@@ -123,6 +129,7 @@ class CAreaFrameWnd : public win::Window {
 
  protected:
   void OnPaint(gfx::Canvas& canvas, const gfx::Rect& update) override;
+  bool OnEraseBackground(gfx::Canvas& canvas) override { return EraseAroundAreaWindows(*this, canvas); }
   void OnSize(int type, int cx, int cy) override;
 
  private:
