@@ -184,7 +184,7 @@ void CHRNavigatorArea::BuildPlot() {
   const bool lo_at_start = lo == 0;
 
   if (hi - lo >= width) {
-    const auto start = static_cast<int64_t>(start_minute * 60.0 * sample_rate_);
+    const SamplePos start(static_cast<int32_t>(start_minute * 60.0 * sample_rate_));
     const double per_column = length * 60.0 * sample_rate_ / (width - 1);
     PlotCondensed(lo, hi, width, start, per_column, lo_at_start);
   } else {
@@ -195,11 +195,11 @@ void CHRNavigatorArea::BuildPlot() {
   SmoothMeans();
 }
 
-void CHRNavigatorArea::PlotCondensed(int lo, int hi, int width, int64_t start, double per_column,
+void CHRNavigatorArea::PlotCondensed(int lo, int hi, int width, SamplePos start, double per_column,
                                      bool lo_at_start) {
   int j = lo;
   for (int c = 0; c < width; ++c) {
-    const int64_t end = start + static_cast<int64_t>(per_column * (c + 1));
+    const int64_t end = int64_t{start.value()} + static_cast<int64_t>(per_column * (c + 1));
     int first = 0;
     int lowest = 500;
     int highest = 0;

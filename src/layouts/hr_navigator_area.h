@@ -117,7 +117,7 @@ class CHRNavigatorArea : public CViewArea, public CFollowCaliperHost {
   // Column values of the dense and the sparse case, and the trailing empty columns.
   void PlotColumn(int c, int first, int lowest, int highest, int last, int mean, bool lo_at_start);
   // More entries than columns: each column shows the entries before its end sample.
-  void PlotCondensed(int lo, int hi, int width, int64_t start, double per_column, bool lo_at_start);
+  void PlotCondensed(int lo, int hi, int width, SamplePos start, double per_column, bool lo_at_start);
   void PlotStretched(int lo, int hi, int width, bool lo_at_start);
   void DropEmptyEndColumns();
   void SmoothMeans();

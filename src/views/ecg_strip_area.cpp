@@ -609,10 +609,10 @@ void CECGStripArea::RunHostCommand(int command) {
     host->SendMessage(win::kWmCommand, static_cast<win::WParam>(command), 0);
 }
 
-int CECGStripArea::CursorMs() const {
+Millis CECGStripArea::CursorMs() const {
   return pixels_per_second_ > 0
-             ? GetStart().value() + StripTrunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
-             : GetStart().value();
+             ? GetStart() + StripTrunc((cursor_x_ - rect_.left) * 1000 / pixels_per_second_)
+             : GetStart();
 }
 
 void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const {
@@ -650,7 +650,7 @@ void CECGStripArea::HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam
   // Nothing there: the sample nearest the position cursor's time, not the point's.
   hit->index = -1;
   hit->kind = CHitRecord::kFreePosition;
-  hit->position = ToSamples(Millis(CursorMs()), document_->GetSampleRate());
+  hit->position = ToSamples(CursorMs(), document_->GetSampleRate());
 }
 
 void CECGStripArea::NextPage() {
@@ -795,7 +795,7 @@ int CECGStripArea::OnMessage(uint32_t msg, win::WParam wparam, win::LParam lpara
       if (lparam != 0) *reinterpret_cast<int*>(lparam) = cursor_x_;
       return 1;
     case areamsg::kStripCursorTimeMs:
-      if (lparam != 0) *reinterpret_cast<int*>(lparam) = CursorMs();
+      if (lparam != 0) *reinterpret_cast<int*>(lparam) = CursorMs().value();
       return 1;
     default:
       break;

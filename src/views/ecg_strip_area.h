@@ -175,7 +175,7 @@ class CECGStripArea : public CSampleStripArea, public CECGCaliperSource {
   // The mouse messages while the strip has the mouse or is clicked; true when taken.
   bool OnMouse(uint32_t msg, win::WParam wparam, const gfx::Point* point);
   void HitTest(uint32_t msg, win::WParam wparam, win::LParam lparam) const;
-  int CursorMs() const;
+  Millis CursorMs() const;
   void NextPage();
   void PreviousPage();
   void TakeCursor();

@@ -27,7 +27,9 @@ set(cases
     "heart-rate event tick at the event time in ms|reports/parts/print_hr_events_page.cpp|const int start = TimeToX\\([^@]*\\)|const int start = TimeToX(doc.SamplesToMs(SamplePos(event.GetPosition())).value())"
     "ST extreme episode at the browsing time in ms|reports/parts/print_st_extremes.cpp|EpisodeAt\\(k, [*a-zA-Z]+(\\(k, day\\))?\\)|EpisodeAt(k, doc->GetCurrentPosition().value())"
     "ST extreme clock time of a point in ms|reports/parts/print_st_extremes.cpp|texts\\[0\\] = ClockTimeText\\([^@]*\\)|texts[0] = ClockTimeText(doc->SamplesToMs(SamplePos(point.position)).value())"
-    "disclosure screen step from the strip's first sample|views/full_disclosure_area.cpp|ClampPosition\\([^@]*\\(forward \\? step : -step\\)\\)|ClampPosition(int64_t{doc.MsToSamples(position).value()} + (forward ? step : -step))")
+    "disclosure screen step from the strip's first sample|views/full_disclosure_area.cpp|ClampPosition\\([^@]*\\(forward \\? step : -step\\)\\)|ClampPosition(int64_t{doc.MsToSamples(position).value()} + (forward ? step : -step))"
+    "strip hit test taking the cursor time in ms for a sample|views/ecg_strip_area.cpp|hit->position = ToSamples\\(CursorMs\\(\\), document_->GetSampleRate\\(\\)\\)|hit->position = SamplePos(CursorMs())"
+    "navigator columns from the span start in ms|layouts/hr_navigator_area.cpp|PlotCondensed\\(lo, hi, width, start, per_column, lo_at_start\\)|PlotCondensed(lo, hi, width, start_minute * 60000, per_column, lo_at_start)")
 
 set(flags -std=c++20 -fsyntax-only)
 foreach(dir IN LISTS INCLUDES)
