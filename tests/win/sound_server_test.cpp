@@ -677,7 +677,9 @@ class QtSoundRetryWatch {
   ~QtSoundRetryWatch() { qInstallMessageHandler(previous_); }
   QtSoundRetryWatch(const QtSoundRetryWatch&) = delete;
   QtSoundRetryWatch& operator=(const QtSoundRetryWatch&) = delete;
-  void Watch() { tried_ = false; }
+  // Qt's sound system tries once in the program's life: once it has given up, a server lost later
+  // (in a repeated test) brings no try to wait for.
+  void Watch() { tried_ = given_up_.load(); }
   bool Tried() const { return tried_; }
 
  private:
@@ -699,10 +701,11 @@ class QtSoundRetryWatch {
     return qt_sound.context;
   }
   static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (text.contains(QStringLiteral("PulseAudioService"))) tried_ = true;
+    if (text.contains(QStringLiteral("PulseAudioService"))) tried_ = given_up_ = true;
     if (previous_ != nullptr) previous_(type, context, text);
   }
   static inline std::atomic<bool> tried_ = false;
+  static inline std::atomic<bool> given_up_ = false;
   static inline QtMessageHandler previous_ = nullptr;
 };
 
