@@ -242,6 +242,7 @@ class TopLevelWidget : public QWidget {
 
   void keyPressEvent(QKeyEvent* event) override {
     if (!Alive()) return;
+    const OpeningKeyScope opening(event->key());
     SyncModifiers(event);
     const unsigned repeat_flag = event->isAutoRepeat() ? 0x4000 : 0;
     if (const int vk = VirtualKey(event->key()); vk != 0) {

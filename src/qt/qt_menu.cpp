@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
@@ -68,6 +69,51 @@ QIcon MenuItemIcon(const win::MenuItemImage& images, int command_id) {
   }
   // The disabled look comes from Qt's own greyed mode of the icon.
   return QIcon(QPixmap::fromImage(picture));
+}
+
+bool HeldKey::Repeats(const QEvent& event) {
+  if (key_ == 0 || (event.type() != QEvent::KeyPress && event.type() != QEvent::KeyRelease)) return false;
+  const auto& key = static_cast<const QKeyEvent&>(event);
+  if (key.key() != key_) return false;
+  if (event.type() == QEvent::KeyRelease) {
+    released_at_ = key.timestamp();
+    return false;
+  }
+  if (!released_at_ || *released_at_ == key.timestamp()) {
+    released_at_.reset();
+    return true;
+  }
+  key_ = 0;
+  return false;
+}
+
+OpeningKeyScope::OpeningKeyScope(int key) : key_(key), outer_(current_) {
+  current_ = this;
+  // The key's next events may go to a window the press opened: they are followed wherever they go.
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+OpeningKeyScope::~OpeningKeyScope() {
+  QCoreApplication::instance()->removeEventFilter(this);
+  current_ = outer_;
+}
+
+bool OpeningKeyScope::eventFilter(QObject* watched, QEvent* event) {
+  (void)key_.Repeats(*event);
+  return QObject::eventFilter(watched, event);
+}
+
+HostMenu::HostMenu() : opening_key_(OpeningKeyScope::Current()) {
+  // Its sub-menus take the keys while open: the key is followed wherever it goes.
+  if (opening_key_.Held()) QCoreApplication::instance()->installEventFilter(this);
+}
+
+HostMenu::~HostMenu() { QCoreApplication::instance()->removeEventFilter(this); }
+
+bool HostMenu::eventFilter(QObject* watched, QEvent* event) {
+  if (opening_key_.Repeats(*event)) return true;
+  if (!opening_key_.Held()) QCoreApplication::instance()->removeEventFilter(this);
+  return QMenu::eventFilter(watched, event);
 }
 
 void HostMenu::AddEntries(const win::Menu& menu, const win::MenuItemImage& images) {

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -146,6 +147,46 @@ TEST_F(ScreenKeysTest, TheKeyMarkComesBackAfterEveryModalDialog) {
     EXPECT_TRUE(MarkShows(mark, "screen_keys_no_mark_after_dialog")) << "no key mark after the dialog";
   }
   EXPECT_FALSE(program_->Ended());
+}
+
+// A menu title's letter held down (Alt still down with it) past the key repeat's delay opens the
+// pull-down, and the letter's repeats choose nothing in it, though an entry there has that letter:
+// "Arzt&briefe als RTF..." under "&Bericht", "&Print report..." under "Re&port".
+TEST_F(ScreenKeysTest, ATitlesLetterHeldDownChoosesNothingInItsPullDown) {
+  struct Case {
+    const char* name;
+    int language;  // the "Language" value
+    const char* letter;
+  };
+  for (const Case& c : {Case{"German, Bericht", 1, "b"}, Case{"English, Report", 0, "p"}}) {
+    SCOPED_TRACE(c.name);
+    program_.reset();
+    screen_.reset();
+    {
+      std::ofstream profile(std::getenv("ZK470_PROFILE"));
+      profile << "[Language]\nLanguage=" << c.language << "\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(StartProgram(10, std::string("0000") + c.letter));
+    frame_ = FrameAlone();
+    ASSERT_TRUE(frame_) << "no frame on the screen, or it never got the keys";
+    ASSERT_TRUE(xquery::RepeatHeldKeys(screen_->Display(), 100, 20));
+    ASSERT_TRUE(Xdotool({"keydown", "alt", "keydown", c.letter}));
+    const std::optional<ScreenWindow> pull_down = Beside(*frame_, true);
+    // Held until the pull-down has shown and holds still: the letter repeated many times meanwhile.
+    const bool still = pull_down && !Still(pull_down->rect).isNull();
+    ASSERT_TRUE(Xdotool({"keyup", c.letter, "keyup", "alt"}));
+    ASSERT_TRUE(pull_down) << "the title's letter opened no pull-down";
+    EXPECT_TRUE(still) << "the pull-down never held still";
+    // The program answers after the repeats it was sent: what they closed or opened shows by then.
+    ASSERT_TRUE(xquery::Ping(screen_->Display(), std::stoul(frame_->id), kStepWaitMs));
+    std::vector<std::string> shown;
+    for (const ScreenWindow& w : screen_->VisibleWindows()) {
+      if (w.id != frame_->id) shown.push_back(w.id == pull_down->id ? "the pull-down" : "\"" + w.name + "\"");
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"the pull-down"});
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    EXPECT_TRUE(MenuGone()) << "Esc left the pull-down open";
+  }
 }
 
 // On the heart-rate navigator's column of buttons Tab lights the next button and Shift+Tab the one

@@ -97,9 +97,11 @@ VirtualScreen::VirtualScreen(const std::filesystem::path& log) {
   posix_spawnattr_setpgroup(&attributes, 0);
   const std::string fd_text = std::to_string(kDisplayFd);
   std::vector<std::string> args = {
-      "Xvfb",      "-displayfd", fd_text,
-      "-screen",   "0",          std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24",
-      "-nolisten", "tcp",        "-noreset"};
+      "Xvfb", "-displayfd", fd_text, "-screen", "0",
+      std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24", "-nolisten", "tcp", "-noreset",
+      // No key repeat: xdotool starved between a key's press and release would have the server
+      // repeat it, and the program would get keys the test never typed.
+      "-r"};
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);

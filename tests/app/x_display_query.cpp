@@ -1,5 +1,6 @@
 #include "app/x_display_query.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -260,6 +261,17 @@ bool Ping(const std::string& display_name, unsigned long window, int timeout_ms)
     pollfd readable{ConnectionNumber(display), POLLIN, 0};
     (void)::poll(&readable, 1, static_cast<int>(left.count()));
   }
+}
+
+bool RepeatHeldKeys(const std::string& display_name, int delay_ms, int interval_ms) {
+  const Connection connection = Open(display_name);
+  if (connection == nullptr) return false;
+  Display* display = connection.get();
+  XAutoRepeatOn(display);
+  const bool set = XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned>(delay_ms),
+                                        static_cast<unsigned>(interval_ms)) != 0;
+  XSync(display, False);
+  return set;
 }
 
 std::vector<unsigned long> Property(const std::string& display_name, unsigned long id,

@@ -47,6 +47,10 @@ unsigned long KeyWindow(const std::string& display);
 // it got back to an event loop is on the screen once the answer is here.
 bool Ping(const std::string& display, unsigned long window, int timeout_ms);
 
+// Turns the server's key repeat on, a held key repeating after delay_ms every interval_ms; false
+// when the display cannot be opened or has no keyboard extension.
+bool RepeatHeldKeys(const std::string& display, int delay_ms, int interval_ms);
+
 // The 32-bit values of a window's property (window ids, cardinals); the root's when id is 0.
 // Empty when it is unset or the display cannot be opened.
 std::vector<unsigned long> Property(const std::string& display, unsigned long id, const std::string& name);
