@@ -151,7 +151,8 @@ TEST_F(ScreenKeysTest, TheKeyMarkComesBackAfterEveryModalDialog) {
 
 // A menu title's letter held down (Alt still down with it) past the key repeat's delay opens the
 // pull-down, and the letter's repeats choose nothing in it, though an entry there has that letter:
-// "Arzt&briefe als RTF..." under "&Bericht", "&Print report..." under "Re&port".
+// "Arzt&briefe als RTF..." under "&Bericht", "&Print report..." under "Re&port". Released and
+// pressed again, the letter chooses that entry.
 TEST_F(ScreenKeysTest, ATitlesLetterHeldDownChoosesNothingInItsPullDown) {
   struct Case {
     const char* name;
@@ -184,8 +185,17 @@ TEST_F(ScreenKeysTest, ATitlesLetterHeldDownChoosesNothingInItsPullDown) {
       if (w.id != frame_->id) shown.push_back(w.id == pull_down->id ? "the pull-down" : "\"" + w.name + "\"");
     }
     EXPECT_EQ(shown, std::vector<std::string>{"the pull-down"});
+    if (shown != std::vector<std::string>{"the pull-down"}) continue;
+    // Pressed anew, the letter chooses its entry, which opens its dialog.
+    ASSERT_TRUE(Xdotool({"key", c.letter}));
+    const std::optional<ScreenWindow> dialog = Beside(*frame_, false);
+    EXPECT_TRUE(dialog) << "the letter pressed again chose nothing";
+    if (dialog)
+      EXPECT_TRUE(WaitFor([&] { return program_->Ended() || HasTheKeys(dialog->id); }, kStepWaitMs));
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
-    EXPECT_TRUE(MenuGone()) << "Esc left the pull-down open";
+    EXPECT_TRUE(
+        WaitFor([&] { return program_->Ended() || screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
+        << "Esc left a window beside the frame";
   }
 }
 
