@@ -11,6 +11,7 @@ cmake_policy(SET CMP0007 NEW)
 
 # name | file under src/ | line appended ("@" for ";", "~" for a line break) | what the failure must name
 # ("" for a pass)
+
 set(cases
     "untouched|views/ecg_strip_area.cpp||"
     "a time to a sample by rate / 1000|views/ecg_strip_area.cpp|int ProbeA(int t, double rate) { return t * rate / 1000@ }|src/views/ecg_strip_area.cpp:"
@@ -48,18 +49,7 @@ list(REMOVE_DUPLICATES probed)
 
 set(failures "")
 foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" fields "${case}")
-  list(LENGTH fields n)
-  list(GET fields 0 name)
-  list(GET fields 1 file)
-  set(text "")
-  set(want "")
-  if(n GREATER 2)
-    list(GET fields 2 text)
-  endif()
-  if(n GREATER 3)
-    list(GET fields 3 want)
-  endif()
+  plant_case_fields("${case}")
   file(REMOVE_RECURSE ${WORK_DIR})
   file(MAKE_DIRECTORY ${WORK_DIR})
   foreach(file_copied IN LISTS probed)

@@ -13,6 +13,7 @@ cmake_policy(SET CMP0007 NEW)
 # name | file under src/analysis/engine/ | lines appended ("@" for ";", "~" for a line break) | what
 # the failure must name ("" for a pass)
 set(engine src/analysis/engine)
+
 set(cases
     "untouched|beat_classifier.cpp||"
     # A number that decides, wherever it stands in the rules.
@@ -40,18 +41,7 @@ set(cases
 
 set(failures "")
 foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" fields "${case}")
-  list(LENGTH fields n)
-  list(GET fields 0 name)
-  list(GET fields 1 file)
-  set(text "")
-  set(want "")
-  if(n GREATER 2)
-    list(GET fields 2 text)
-  endif()
-  if(n GREATER 3)
-    list(GET fields 3 want)
-  endif()
+  plant_case_fields("${case}")
   file(REMOVE_RECURSE ${WORK_DIR})
   file(MAKE_DIRECTORY ${WORK_DIR}/src/analysis)
   file(COPY ${SOURCE_DIR}/src/analysis/engine DESTINATION ${WORK_DIR}/src/analysis)

@@ -10,6 +10,7 @@ set(check ${SOURCE_DIR}/tests/layering/check_ids.cmake)
 cmake_policy(SET CMP0007 NEW)
 
 # name | file under src/ | text appended ("@" for ";") | what the failure must name ("" for a pass)
+
 set(cases
     "untouched|views/ecg_page_window.h||"
     "a use of the home's name|trends/statistics_window.h|inline constexpr int kProbe = cmd::kShowAllDays@|"
@@ -34,18 +35,7 @@ set(cases
 
 set(failures "")
 foreach(case IN LISTS cases)
-  string(REPLACE "|" ";" fields "${case}")
-  list(LENGTH fields n)
-  list(GET fields 0 name)
-  list(GET fields 1 file)
-  set(text "")
-  set(want "")
-  if(n GREATER 2)
-    list(GET fields 2 text)
-  endif()
-  if(n GREATER 3)
-    list(GET fields 3 want)
-  endif()
+  plant_case_fields("${case}")
   file(REMOVE_RECURSE ${WORK_DIR})
   file(MAKE_DIRECTORY ${WORK_DIR})
   file(COPY ${SOURCE_DIR}/src DESTINATION ${WORK_DIR})
