@@ -428,8 +428,8 @@ bool PWaveOfTheNextBeat(const RhythmFacts& f) {
       f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
   // The interval before the beat at least half as long again as the one after it.
   constexpr int32_t kEarlyNextPercent = 150;
-  return f.p_wave_before_qrs && 100 * f.a >= kEarlyNextPercent * f.p && !f.followed_cleanly && !in_run &&
-         !f.qrs_sized;
+  return f.p_wave_before_qrs && 100 * int64_t{f.a} >= kEarlyNextPercent * int64_t{f.p} &&
+         !f.followed_cleanly && !in_run && !f.qrs_sized;
 }
 
 // A normal call inside one regular interval, nearly flat on one lead and small on the other against
@@ -485,7 +485,7 @@ bool BeatBeforeWasDoubleDetection(const RhythmFacts& f) {
 bool CompensatoryPauseAfter(const RhythmFacts& f) {
   if (f.a <= 0 || f.p <= 0 || f.r1 <= 0 || f.r2 <= 0) return false;
   const bool steady = 10 * Abs32(f.r1 - f.r2) <= f.r1;
-  const bool premature = 100 * f.a <= kPrematurePercent * f.r1;
+  const bool premature = 100 * int64_t{f.a} <= kPrematurePercent * int64_t{f.r1};
   return steady && premature && 10 * Abs32(f.a + f.p - 2 * f.r1) <= 2 * f.r1;
 }
 
@@ -1413,6 +1413,7 @@ void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
   // for a missed one reaches two thirds of an interval beyond.
   constexpr int32_t kOnTimePercent = 80;
   constexpr int32_t kThirds = 3;
-  const int32_t due = 100 * post_ms_ >= kOnTimePercent * normal ? normal : 2 * normal - post_ms_;
+  const int32_t due =
+      100 * int64_t{post_ms_} >= kOnTimePercent * int64_t{normal} ? normal : 2 * normal - post_ms_;
   search_limit_ = (due + 2 * normal / kThirds) / kMsPerSample;
 }
