@@ -34,17 +34,21 @@ constexpr int kLateExtreme = MsToSamples(32);
 
 constexpr int16_t kLeadModeSum = 3;  // the detector's lead mode for the sum of both leads
 
-// The rules' amplitude limits were set on records whose typical complex measured 0.95 to 3.5 mV
-// peak to peak on the larger lead, and they hold for those sizes only. A record whose complexes
-// lie outside that range (another recorder's gain, a small heart axis) has both leads scaled by
-// one factor to 2.25 mV, a size the rules see most; within the range it is analysed as it is. The
-// beats written carry no amplitude, so the factor shows nowhere else. The size is the median
-// peak-to-peak of 2 s windows over the first minutes (a window holds a complex at any rate above
-// 30/min, and the median passes over artefacts and pauses), so that a day made of copies of one
-// record scales as the record. A scale is at most doubled: a larger factor would mostly raise noise.
-constexpr int32_t kTunedLowAmplitude = UvToUnits(950);
-constexpr int32_t kTunedHighAmplitude = UvToUnits(3500);
+// The rules' amplitude limits were set on records whose typical complex measured about 1 to 3.5 mV
+// peak to peak on the larger lead. A record whose complexes lie outside 1.15 to 2.6 mV (another
+// recorder's gain, a small heart axis) has both leads scaled by one factor to 2.25 mV, a size the
+// rules see most; within the range it is analysed as it is. The range spans little more than a
+// factor of two: a record at half or twice its gain mostly falls outside it and is analysed near
+// the size it has at its own gain. The beats written carry no amplitude, so the factor shows
+// nowhere else. The size is the median peak-to-peak of 2 s windows over the first minutes (a window
+// holds a complex at any rate above 30/min, and the median passes over artefacts and pauses), so
+// that a day made of copies of one record scales as the record. A scale is at most doubled, and a
+// noisy record is enlarged no further than brings its typical sample step to 100 uV: enlarged noise
+// would pass for complexes.
+constexpr int32_t kTunedLowAmplitude = UvToUnits(1150);
+constexpr int32_t kTunedHighAmplitude = UvToUnits(2600);
 constexpr int32_t kNominalAmplitude = UvToUnits(2250);
+constexpr int32_t kLargestEnlargedStep = UvToUnits(100);
 constexpr int32_t kGainMinutes = 5;
 constexpr int kGainWindow = 2 * kSampleRate;
 constexpr int32_t kGainOne = 1024;
@@ -746,6 +750,9 @@ void BeatEngine::MeasureRecord() {
   // A flat recording has no complex to scale by.
   if (amplitude != 0 && (amplitude < kTunedLowAmplitude || amplitude > kTunedHighAmplitude))
     gain_ = std::clamp(kNominalAmplitude * kGainOne / amplitude, kMinGain, kMaxGain);
+  const int32_t noisiest = std::max(step[0], step[1]);
+  if (gain_ > kGainOne && noisiest > 0)
+    gain_ = std::min(gain_, std::max(kGainOne, kLargestEnlargedStep * kGainOne / noisiest));
   for (size_t lead = 0; lead < step.size(); ++lead) noise_step_[lead] = step[lead] * gain_ / kGainOne;
 }
 
