@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "analysis/engine/beat_engine.h"
 #include "analysis/engine/engine_math.h"
@@ -100,10 +102,34 @@ bool TurnsNormalBeatsVentricular(const TemplateStats& a, const TemplateStats& b)
          MajorityOf(merged) == Majority::kV;
 }
 
+// The median prematurity of a class's beats, from their neighbours in the written list; kNoIntervals
+// when none has a beat on both sides.
+double MedianPrematurity(const EngineBeatList& beats, const std::vector<int32_t>& members) {
+  std::vector<double> ratios;
+  for (const int32_t b : members) {
+    if (b <= 0 || b + 1 >= beats.GetSize()) continue;
+    const int32_t coupling = beats.GetAt(b).position - beats.GetAt(b - 1).position;
+    const int32_t following = beats.GetAt(b + 1).position - beats.GetAt(b).position;
+    if (coupling > 0 && following > 0) ratios.push_back(2.0 * coupling / (coupling + following));
+  }
+  if (ratios.empty()) return beat_engine::kNoIntervals;
+  const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+  std::nth_element(ratios.begin(), middle, ratios.end());
+  return *middle;
+}
+
 }  // namespace
 
 void BeatEngine::ConsolidateTemplates() {
   EngineTemplates& t = templates_;
+  // An other-group class takes the prematurity of the beat that opened it; one opened by a beat
+  // without intervals (after an artefact) would match no class by it, and a rhythm called
+  // ventricular under a wrong shape would never rejoin the normal beats. Its beats' own timing
+  // stands in.
+  for (size_t i = 0; i < other_group_.size(); ++i)
+    if (other_group_[i].prematurity == beat_engine::kNoIntervals)
+      other_group_[i].prematurity =
+          MedianPrematurity(beats_, t.List(EngineTemplates::kVentricular, static_cast<int>(i)));
   MergeSimilarOtherClasses();
   MergeOtherClassesIntoNormal();
   MergeNormalClassesOfSimilarSize();

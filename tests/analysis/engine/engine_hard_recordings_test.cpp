@@ -300,3 +300,14 @@ TEST(HardRecordingRuns, NoiseAmongTheBlockedBeatsDoesNotPutOffTheirRelearning) {
     EXPECT_LE(s.normal_missed + s.normal_miscalled, 60);
   }
 }
+
+// The blocked beats after the artefact open a class with no prematurity of their own; once the
+// guard has relearned the shape that class must still be able to rejoin the normal beats like it.
+TEST(HardRecordingRuns, ABlockSettingInAfterAnArtefactRejoinsTheNormalBeatsOnceRelearned) {
+  for (int phase = 0; phase < 5; phase += 2) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    const HardScore s = Analyse(BundleBranchBlockOnsetAfterAnArtefact(12, phase));
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 5);
+    EXPECT_EQ(s.tachycardias, 0);
+  }
+}

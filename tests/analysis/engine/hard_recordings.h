@@ -321,6 +321,19 @@ inline HardRecording BundleBranchBlockOnsetInNoise(double minutes, int every, in
   return h;
 }
 
+// The bundle branch block above setting in right after an artefact: a burst of noise over the last
+// conducted beat, which is not scored.
+inline HardRecording BundleBranchBlockOnsetAfterAnArtefact(double minutes, int phase = 0) {
+  HardRecording h = BundleBranchBlockOnset(minutes, phase);
+  const auto last_normal = std::find_if(h.beats.rbegin(), h.beats.rend(),
+                                        [](const PlacedBeat& b) { return b.centre < 4.0 * kMinute; });
+  const double half_burst = 0.25 * kRate;
+  const auto from = static_cast<size_t>(last_normal->centre - half_burst);
+  AddBurst(h, from, from + static_cast<size_t>(2 * half_burst), 1500, 4242);
+  last_normal->truth = Truth::kUnscored;
+  return h;
+}
+
 // Beats of three sizes in turn (once, twice and three times the shape) at 72 a minute, every 7th a
 // ventricular beat coupled at 0.6 of the interval: every third of them is a small one right after a
 // large normal beat, whose window peaks hold the detector's threshold above it.
