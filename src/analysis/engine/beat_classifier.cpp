@@ -123,6 +123,7 @@ constexpr int32_t kStillNoise = 2;     // at most: as still as a lead gets; a si
 constexpr int32_t kQuietNoise = 3;     // at most: a small change of fit is the beat's, not the noise's
 constexpr int32_t kCalmNoise = 4;      // at most: calm; beyond, noise may have made the shape
 constexpr int32_t kRestlessNoise = 5;  // beyond: restless; beside another noisy lead, noise for a beat
+constexpr int32_t kTouchedNoise = 2;   // on both leads together, at least: noise reached the complex
 constexpr int32_t kCleanNoise = 6;
 constexpr int32_t kCleanEnoughNoise = 7;   // enough for the interval rule, whose timing tells most
 constexpr int32_t kLoudNoise = 11;         // from here the quiet test allows the most
@@ -758,11 +759,19 @@ int16_t SplitIntervalRule(const ClassifierInput& in, const Beat& b, int32_t grou
   return result;
 }
 
-// A ventricular result on a noisy beat, on a baseline step or without intervals is an artefact.
+bool SmallerOnBoth(const Beat& b);
+
+// A ventricular result on a noisy beat, on a baseline step or without intervals is an artefact. So
+// is one on a beat that came no earlier than the rhythm, smaller than the learned beat on both leads
+// with noise on them: a ventricular beat comes early or large, and this is a conducted beat that
+// the noise deformed.
 int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t result) {
   if (result != kResultVentricular) return result;
   const Lead& l0 = b.lead[0];
   const Lead& l1 = b.lead[1];
+  const bool deformed = b.prematurity >= kPrematurityOnTime && b.prematurity != kNoIntervals &&
+                        SmallerOnBoth(b) && l0.noise + l1.noise >= kTouchedNoise;
+  if (deformed) return kResultArtefact;
   const bool noisy = EitherLead(b, [](const Lead& k, const Lead& o) {
     return k.noise > kRestlessNoise && o.noise > kQuietNoise && o.correlation < kNoisyUnlikeShape;
   });

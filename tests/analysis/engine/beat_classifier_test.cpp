@@ -217,6 +217,48 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
   }
 }
 
+// Unlike the learned shape on both leads and smaller than it on both, with noise on both: no earlier
+// than the rhythm, the complex is a conducted beat the noise deformed, an artefact; early, or at the
+// learned size on a lead, the ventricular call stands.
+TEST(BeatClassifier, ALateSmallComplexInNoiseIsAnArtefactNotAVentricularBeat) {
+  struct Case {
+    const char* name;
+    int32_t coupling_ms;    // of 2000 ms to the beat after it
+    int32_t first_percent;  // of the learned size; the second lead is at 60 %
+    int16_t expected;
+  };
+  constexpr Case kCases[] = {
+      {"on time, smaller on both", 1000, 60, kResultArtefact},
+      {"late, smaller on both", 1100, 60, kResultArtefact},
+      {"early, smaller on both", 800, 60, kResultVentricular},
+      {"on time, the first lead at the learned size", 1000, 100, kResultVentricular},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClassifierInput in;
+    in.have_normal = true;
+    in.coupling_ms = c.coupling_ms;
+    in.following_ms = 2000 - c.coupling_ms;
+    in.preceding_ms = 1000;
+    in.samples_since_adaptation = 3000;
+    const auto set = [](ClassifierChannel& ch, int32_t mean, int32_t percent) {
+      const int32_t amplitude = mean * percent / 100;
+      ch.amplitude = amplitude;
+      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
+      ch.maximum = ch.previous_maximum = amplitude / 2;
+      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
+      ch.correlation = 30 * 30;
+      ch.last_normal_correlation = ch.clean_normal_correlation = 97 * 97;
+      ch.noise_score = 1;
+      ch.next_amplitude = mean;
+      ch.next_correlation = 9500;
+    };
+    set(in.channel[0], 400, c.first_percent);
+    set(in.channel[1], 300, 60);
+    EXPECT_EQ(ClassifyBeat(in).result, c.expected);
+  }
+}
+
 // Called ventricular beside a lead of 0.5 mV, unlike the learned shape on both: within 300 ms of a
 // normal beat, no larger than the learned beat on either lead, the complex is that beat's T wave or
 // noise; taller on a lead, later, or after a ventricular beat, the call stands.
