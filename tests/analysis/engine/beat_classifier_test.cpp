@@ -158,6 +158,29 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
 }
 
+// A channel of a beat of `amplitude` beside learned beats of `mean`: fitting the learned shape at
+// r = root / 100 and the last normal beat at normal_root / 100, the beat after it clean and alike.
+void SetChannel(ClassifierChannel& ch, int32_t amplitude, int32_t mean, int32_t root, int32_t normal_root) {
+  ch.amplitude = amplitude;
+  ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
+  ch.maximum = ch.previous_maximum = amplitude / 2;
+  ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
+  ch.correlation = root * root;
+  ch.last_normal_correlation = ch.clean_normal_correlation = normal_root * normal_root;
+  ch.next_amplitude = 300;
+  ch.next_correlation = 9000;
+}
+
+// A beat after a learned normal shape, coupled at coupling_ms within 2 s to the beat after it.
+ClassifierInput BeatCoupledAt(int32_t coupling_ms) {
+  ClassifierInput in;
+  in.have_normal = true;
+  in.coupling_ms = coupling_ms;
+  in.following_ms = 2000 - coupling_ms;
+  in.samples_since_adaptation = 3000;
+  return in;
+}
+
 // The beat as it stands and with its leads swapped falls in the undecided group with the same result.
 void ExpectUndecidedGroupResultEitherWay(const ClassifierInput& in, int16_t expected) {
   for (const bool mirrored : {false, true}) {
@@ -194,24 +217,9 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ClassifierInput in;
-    in.have_normal = true;
-    in.coupling_ms = 750;
-    in.following_ms = 1250;
-    in.samples_since_adaptation = 3000;
-    const auto set = [](ClassifierChannel& ch, int32_t amplitude, int32_t mean, int32_t root,
-                        int32_t normal_root) {
-      ch.amplitude = amplitude;
-      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
-      ch.maximum = ch.previous_maximum = amplitude / 2;
-      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
-      ch.correlation = root * root;
-      ch.last_normal_correlation = ch.clean_normal_correlation = normal_root * normal_root;
-      ch.next_amplitude = 300;
-      ch.next_correlation = 9000;
-    };
-    set(in.channel[0], 80, c.small_mean, 40, 60);
-    set(in.channel[1], c.other_amplitude, c.other_mean, c.other_root, c.other_root + 3);
+    ClassifierInput in = BeatCoupledAt(750);
+    SetChannel(in.channel[0], 80, c.small_mean, 40, 60);
+    SetChannel(in.channel[1], c.other_amplitude, c.other_mean, c.other_root, c.other_root + 3);
     in.channel[1].noise_score = c.other_noise;
     ExpectUndecidedGroupResultEitherWay(in, c.expected);
   }
@@ -235,26 +243,15 @@ TEST(BeatClassifier, ALateSmallComplexInNoiseIsAnArtefactNotAVentricularBeat) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ClassifierInput in;
-    in.have_normal = true;
-    in.coupling_ms = c.coupling_ms;
-    in.following_ms = 2000 - c.coupling_ms;
+    ClassifierInput in = BeatCoupledAt(c.coupling_ms);
     in.preceding_ms = 1000;
-    in.samples_since_adaptation = 3000;
-    const auto set = [](ClassifierChannel& ch, int32_t mean, int32_t percent) {
-      const int32_t amplitude = mean * percent / 100;
-      ch.amplitude = amplitude;
-      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
-      ch.maximum = ch.previous_maximum = amplitude / 2;
-      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
-      ch.correlation = 30 * 30;
-      ch.last_normal_correlation = ch.clean_normal_correlation = 97 * 97;
+    SetChannel(in.channel[0], 400 * c.first_percent / 100, 400, 30, 97);
+    SetChannel(in.channel[1], 300 * 60 / 100, 300, 30, 97);
+    for (ClassifierChannel& ch : in.channel) {
       ch.noise_score = 1;
-      ch.next_amplitude = mean;
+      ch.next_amplitude = ch.mean_amplitude;
       ch.next_correlation = 9500;
-    };
-    set(in.channel[0], 400, c.first_percent);
-    set(in.channel[1], 300, 60);
+    }
     EXPECT_EQ(ClassifyBeat(in).result, c.expected);
   }
 }
@@ -281,24 +278,10 @@ TEST(BeatClassifier, AComplexOnANormalBeatsTWaveNoLargerThanABeatIsAnArtefact) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    ClassifierInput in;
-    in.have_normal = true;
-    in.coupling_ms = c.coupling_ms;
-    in.following_ms = 2000 - c.coupling_ms;
+    ClassifierInput in = BeatCoupledAt(c.coupling_ms);
     in.last_result = c.last_result;
-    in.samples_since_adaptation = 3000;
-    const auto set = [](ClassifierChannel& ch, int32_t amplitude, int32_t mean) {
-      ch.amplitude = amplitude;
-      ch.mean_amplitude = ch.last_normal_amplitude = ch.normal_amplitude_before = mean;
-      ch.maximum = ch.previous_maximum = amplitude / 2;
-      ch.minimum = ch.previous_minimum = amplitude / 2 - amplitude;
-      ch.correlation = 50 * 50;
-      ch.last_normal_correlation = ch.clean_normal_correlation = 55 * 55;
-      ch.next_amplitude = 300;
-      ch.next_correlation = 9000;
-    };
-    set(in.channel[0], c.small_amplitude, 110);
-    set(in.channel[1], c.other_amplitude, 400);
+    SetChannel(in.channel[0], c.small_amplitude, 110, 50, 55);
+    SetChannel(in.channel[1], c.other_amplitude, 400, 50, 55);
     ExpectUndecidedGroupResultEitherWay(in, c.expected);
   }
 }
