@@ -427,17 +427,15 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   // Noisy ventricular beats become artefacts, and those no earlier than the rhythm, smaller than
   // the learned mean on both leads with noise on them.
   if (result == kResultVentricular) {
-    if (q >= 1.0 && q != kNoIntervals && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
-        a[1] * 10 < m[1] * 7 && n[0] + n[1] >= 2) {
-      result = kResultArtefact;
-    } else if ((q > 0.8 &&
-                ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
-               ch0.baseline_step || ch1.baseline_step) {
-      result = kResultArtefact;
-    } else if (q == kNoIntervals &&
-               (n[0] > 4 || n[1] > 4 || (n[0] == 4 && a[1] <= 120) || (n[1] >= 4 && a[0] <= 120))) {
-      result = kResultArtefact;
-    }
+    const bool deformed = q >= 1.0 && q != kNoIntervals && m[0] > 0 && m[1] > 0 && a[0] * 10 < m[0] * 7 &&
+                          a[1] * 10 < m[1] * 7 && n[0] + n[1] >= 2;
+    const bool noisy =
+        (q > 0.8 && ((n[0] > 5 && n[1] > 3 && c[1] < 6400) || (n[1] > 5 && n[0] > 3 && c[0] < 6400))) ||
+        ch0.baseline_step || ch1.baseline_step;
+    const bool restless_without_intervals =
+        q == kNoIntervals &&
+        (n[0] > 4 || n[1] > 4 || (n[0] == 4 && a[1] <= 120) || (n[1] >= 4 && a[0] <= 120));
+    if (deformed || noisy || restless_without_intervals) result = kResultArtefact;
   }
 
   // A very early beat smaller than the learned mean on both leads, one lead still like the shape.
