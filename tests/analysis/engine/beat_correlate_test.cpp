@@ -91,23 +91,10 @@ namespace {
 
 int32_t PlainCoefficient(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t syy, int64_t sxy);
 
-// The correlation written out plainly, slot by slot, for the fast sums to be checked against.
-int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shift_b, int shift_a) {
-  if (to <= from) return 0;
-  auto clamp = [&](int shift) {
-    if (shift <= -from) shift = 1 - from;
-    if (to + shift >= 150) shift = 149 - to;
-    return shift;
-  };
-  shift_a = clamp(shift_a);
-  shift_b = clamp(shift_b);
+// The sums of a correlation over paired samples, added one pair at a time.
+struct PlainSums {
   int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
-  for (int i = from; i < to; ++i) {
-    const int ia = i + shift_a;
-    const int ib = i + shift_b;
-    if (ia < 0 || ia >= 150 || ib < 0 || ib >= 150) continue;
-    const int64_t x = a[ia];
-    const int64_t y = b[ib];
+  void Add(int64_t x, int64_t y) {
     ++n;
     sx += x;
     sy += y;
@@ -115,7 +102,29 @@ int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shi
     syy += y * y;
     sxy += x * y;
   }
-  return PlainCoefficient(n, sx, sy, sxx, syy, sxy);
+  [[nodiscard]] int32_t Coefficient() const { return PlainCoefficient(n, sx, sy, sxx, syy, sxy); }
+};
+
+// A shift kept so that the window from..to stays inside the shape, as the engine keeps it.
+int ClampedShift(int shift, int from, int to) {
+  if (shift <= -from) shift = 1 - from;
+  if (to + shift >= 150) shift = 149 - to;
+  return shift;
+}
+
+// The correlation written out plainly, slot by slot, for the fast sums to be checked against.
+int32_t PlainCorrelate(const Shape& a, const Shape& b, int from, int to, int shift_b, int shift_a) {
+  if (to <= from) return 0;
+  shift_a = ClampedShift(shift_a, from, to);
+  shift_b = ClampedShift(shift_b, from, to);
+  PlainSums sums;
+  for (int i = from; i < to; ++i) {
+    const int ia = i + shift_a;
+    const int ib = i + shift_b;
+    if (ia < 0 || ia >= 150 || ib < 0 || ib >= 150) continue;
+    sums.Add(a[ia], b[ib]);
+  }
+  return sums.Coefficient();
 }
 
 int32_t PlainCoefficient(int64_t n, int64_t sx, int64_t sy, int64_t sxx, int64_t syy, int64_t sxy) {
@@ -211,30 +220,18 @@ int64_t PlainHalfway(const Shape& b, int j) {
 std::array<int32_t, 2> PlainHalfShifts(const Shape& a, const Shape& b, int from, int to, int shift_b,
                                        int shift_a) {
   if (to <= from) return {0, 0};
-  auto clamp = [&](int shift) {
-    if (shift <= -from) shift = 1 - from;
-    if (to + shift >= 150) shift = 149 - to;
-    return shift;
-  };
-  shift_a = clamp(shift_a);
-  shift_b = clamp(shift_b);
+  shift_a = ClampedShift(shift_a, from, to);
+  shift_b = ClampedShift(shift_b, from, to);
   std::array<int32_t, 2> out{};
   for (int half = 0; half < 2; ++half) {
-    int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    PlainSums sums;
     for (int i = from; i < to; ++i) {
       const int ia = i + shift_a;
       const int ib = i + shift_b;
       if (ia < 0 || ia >= 150 || ib < 0 || ib >= 150) continue;
-      const int64_t x = a[static_cast<size_t>(ia)];
-      const int64_t y = PlainHalfway(b, ib - 1 + half);
-      ++n;
-      sx += x;
-      sy += y;
-      sxx += x * x;
-      syy += y * y;
-      sxy += x * y;
+      sums.Add(a[static_cast<size_t>(ia)], PlainHalfway(b, ib - 1 + half));
     }
-    out[static_cast<size_t>(half)] = PlainCoefficient(n, sx, sy, sxx, syy, sxy);
+    out[static_cast<size_t>(half)] = sums.Coefficient();
   }
   return out;
 }
