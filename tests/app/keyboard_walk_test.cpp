@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -447,9 +448,19 @@ class KeyboardWalkTest : public UserInputTest,
   void Note(const std::string& line) {
     std::cout << "[walk " << Language().pack << "] " << line << std::endl;
   }
+  // Each finding keeps the screen as it was then: a later step's grab would overwrite the last one,
+  // and a slow paint is told from a lost one only by what the screen showed.
   void Finding(const std::string& line) {
     findings_.push_back(line);
     Note("FINDING " + line);
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '_');
+    const QImage now = screen_->Grab();
+    if (!now.isNull()) {
+      const std::filesystem::path png = qthost::testing_support::SaveScreenshot(
+          now, "keyboard_walk_" + test + "_finding" + std::to_string(findings_.size()));
+      Note("  screen kept in " + png.string());
+    }
   }
 
   // The frame without its status bar.
