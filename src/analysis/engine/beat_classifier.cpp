@@ -836,14 +836,16 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
 
 // A ventricular beat departs from the normal one on every lead. A lead of 0.6 mV or less and under
 // its own normal beats' size shows no shape, only noise; the other lead alone tells. Where that one
-// follows the learned shape closely at no more than the learned size, or is restless and unlike it
-// at no more than half again that size, nothing shows a ventricular beat: mostly a P or T wave or
-// noise detected as a beat where the QRS is barely larger than its P wave. An artefact, which the
-// rhythm rules may take back.
+// follows the learned shape closely at no more than the learned size (as closely as normal beats
+// come, at up to half again that size: a flattened or clipped lead moves the other's baseline), or
+// is restless and unlike it at no more than half again that size, nothing shows a ventricular beat:
+// mostly a P or T wave or noise detected as a beat. An artefact, which the rhythm rules may take back.
 int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int16_t result) {
   if (result != kResultVentricular || group != 2) return result;
   const auto normal_like = [](const Lead& o) {
-    return Clean(o) && o.correlation >= kSimilarShape && o.amplitude <= o.mean_amplitude;
+    const bool half_again = 100 * int64_t{o.amplitude} <= kHalfAgainPercent * int64_t{o.mean_amplitude};
+    return Clean(o) && ((o.correlation >= kSimilarShape && o.amplitude <= o.mean_amplitude) ||
+                        (o.correlation >= kVeryCloseShape && half_again));
   };
   const auto noise_like = [](const Lead& o) {
     return o.noise > kCalmNoise && o.correlation < kLooselyLikeShape &&

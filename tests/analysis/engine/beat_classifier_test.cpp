@@ -194,8 +194,9 @@ void ExpectUndecidedGroupResultEitherWay(const ClassifierInput& in, int16_t expe
 
 // Early, between clean neighbours, with a lead of 0.4 mV unlike the learned shape beside another: the
 // rules call it ventricular, but where the small lead is under its own normal beats' size only the
-// other lead tells, and a lead that follows the shape at no more than its size, or whose unlike shape
-// is its noise at no more than 1.5 times its size, shows no ventricular beat.
+// other lead tells, and a lead that follows the shape at no more than its size (at up to 1.5 times it
+// where it fits as closely as normal beats do), or whose unlike shape is its noise at no more than 1.5
+// times its size, shows no ventricular beat.
 TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
   struct Case {
     const char* name;
@@ -210,6 +211,9 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
       {"like the shape, smaller than learned", 200, 0, 92, 250, 400, kResultArtefact},
       {"like the shape, at the learned size", 200, 0, 92, 250, 250, kResultArtefact},
       {"like the shape, the small lead as large as its own beats", 80, 0, 92, 250, 400, kResultVentricular},
+      {"as close as normal beats come, 1.3 times learned", 200, 0, 98, 325, 250, kResultArtefact},
+      {"as close as normal beats come, 1.6 times learned", 200, 0, 98, 400, 250, kResultVentricular},
+      {"like the shape, 1.3 times learned", 200, 0, 92, 325, 250, kResultVentricular},
       {"restless and unlike, 1.2 times learned", 200, 5, 50, 300, 250, kResultArtefact},
       {"restless and unlike, 1.5 times learned", 200, 5, 50, 375, 250, kResultArtefact},
       {"restless and unlike, 1.6 times learned", 200, 5, 50, 400, 250, kResultVentricular},

@@ -453,13 +453,14 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
       a[1] * 100 < m[1] * 40)
     result = kResultArtefact;
   // Group 2: a lead of 120 or less and under its mean beside one that is clean, like the shape at
-  // r 0.9 and no larger than its mean, or has noise 5 or more, r under 0.7 and at most 1.5 times its
-  // mean: an artefact.
+  // r 0.9 and no larger than its mean or at r 0.97 and at most 1.5 times its mean, or has noise 5 or
+  // more, r under 0.7 and at most 1.5 times its mean: an artefact.
   if (result == kResultVentricular && group == 2) {
     for (int ch = 0; ch < 2; ++ch) {
       const size_t k = U(ch);
       const size_t o = U(1 - ch);
-      const bool like = n[o] <= 6 && !f.marked[o] && c[o] >= 8100 && a[o] <= m[o];
+      const bool like = n[o] <= 6 && !f.marked[o] &&
+                        ((c[o] >= 8100 && a[o] <= m[o]) || (c[o] >= 9409 && a[o] * 2 <= m[o] * 3));
       const bool noise = n[o] >= 5 && c[o] < 4900 && a[o] * 2 <= m[o] * 3;
       if (a[k] <= 120 && a[k] < m[k] && m[o] > 0 && (like || noise)) result = kResultArtefact;
     }
