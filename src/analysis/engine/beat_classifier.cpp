@@ -571,8 +571,19 @@ constexpr Rule kVentricularRules[] = {
     },
 };
 
+// A lead at nearly twice its learned size beside a lead unlike the shape: noise on a lead takes
+// the normal call of the one-lead rule above from a beat that follows the shape loosely, but no
+// noise doubles a conducted beat.
+bool TwiceTheSizeBesideAnUnlikeLead(const Beat& b) {
+  return EitherLead(b, [](const Lead& k, const Lead& o) {
+    return k.mean_amplitude >= kTellingMean &&
+           100 * int64_t{k.amplitude} >= kTwiceTheSizePercent * int64_t{k.mean_amplitude} &&
+           o.correlation <= kClearlyDifferentShape;
+  });
+}
+
 int16_t UndecidedRules(const Beat& b) {
-  if (NormalOnOneLead(b)) return kResultNormal;
+  if (NormalOnOneLead(b)) return TwiceTheSizeBesideAnUnlikeLead(b) ? kResultVentricular : kResultNormal;
   if (ArtefactInGroupTwo(b)) return kResultArtefact;
   for (const Rule rule : kVentricularRules)
     if (rule(b)) return kResultVentricular;

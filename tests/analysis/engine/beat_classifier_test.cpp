@@ -229,6 +229,32 @@ TEST(BeatClassifier, AVentricularCallOnlyOnASmallLeadsNoiseIsAnArtefact) {
   }
 }
 
+// Noise on a lead gives a beat that follows the learned shape loosely on the other its normal call;
+// at nearly twice the learned size on that lead, beside a lead unlike the shape, it is ventricular.
+TEST(BeatClassifier, TwiceTheSizeBesideAnUnlikeLeadIsVentricularInNoise) {
+  struct Case {
+    const char* name;
+    int32_t similar_amplitude;  // r 0.92 against the learned shape
+    int32_t similar_mean;
+    int32_t other_root;  // the noisy lead, r x 100
+    int16_t expected;
+  };
+  constexpr Case kCases[] = {
+      {"twice the learned size, the other lead unlike", 800, 400, 60, kResultVentricular},
+      {"1.5 times the learned size", 600, 400, 60, kResultNormal},
+      {"twice the size, the other lead loosely like the shape", 800, 400, 85, kResultNormal},
+      {"twice the size of a small learned beat", 180, 90, 60, kResultNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ClassifierInput in = BeatCoupledAt(800);
+    SetChannel(in.channel[0], c.similar_amplitude, c.similar_mean, 92, 93);
+    SetChannel(in.channel[1], 300, 300, c.other_root, 95);
+    in.channel[1].noise_score = 8;
+    ExpectUndecidedGroupResultEitherWay(in, c.expected);
+  }
+}
+
 // Unlike the learned shape on both leads and smaller than it on both, with noise on both: no earlier
 // than the rhythm, the complex is a conducted beat the noise deformed, an artefact; early, or at the
 // learned size on a lead, the ventricular call stands.

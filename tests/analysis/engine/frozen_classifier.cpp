@@ -117,6 +117,7 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
   const auto& c = f.c;
   const auto& n = f.n;
   const auto& a = f.a;
+  const auto& m = f.m;
   const auto& e = f.e;
   const auto& g = f.g;
   const auto& s = f.s;
@@ -130,15 +131,19 @@ int16_t GroupTwoRules(const Short& f, const ClassifierInput& in, bool huge, bool
   const bool both121 = clean_at(0, 121) && clean_at(1, 121);
   const bool no_marks = !marked[0] && !marked[1];
 
-  // Rule 1: close enough to the reference on one lead.
+  // Rule 1: close enough to the reference on one lead; ventricular where a lead of a mean of 100 or
+  // more is at 1.8 times it or more beside one of r 0.82 or less.
+  const bool twice = (m[0] >= 100 && a[0] * 10 >= m[0] * 18 && c[1] <= 6724) ||
+                     (m[1] >= 100 && a[1] * 10 >= m[1] * 18 && c[0] <= 6724);
+  const int16_t one_lead = twice ? kResultVentricular : kResultNormal;
   for (int ch = 0; ch < 2; ++ch) {
     const size_t k = U(ch);
     const size_t o = U(1 - ch);
     if (clean(ch) && n[k] < 7 && c[k] > 8099 && e[k] < 100 && g[k] < 100 && e[o] < 200 && g[o] < 200 &&
         a[k] < 121)
-      return kResultNormal;
+      return one_lead;
   }
-  if ((!clean(0) || !clean(1)) && (c[0] > 8099 || c[1] > 8099)) return kResultNormal;
+  if ((!clean(0) || !clean(1)) && (c[0] > 8099 || c[1] > 8099)) return one_lead;
   // Rule 2.
   if (!clean(0) || (c[0] <= 8099 && a[0] <= 120)) {
     if ((n[1] > 6 || marked[1] || (c[1] < 8100 && a[1] < 121)) && c[0] < 8100 && c[1] < 8100)
