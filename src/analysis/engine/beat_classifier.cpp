@@ -9,7 +9,6 @@
 #include "analysis/engine/beat_classifier.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -1094,16 +1093,21 @@ int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
     lowest = std::min(lowest, deriv[U(s)]);
   }
   const int32_t peak = std::max(int32_t{highest}, -int32_t{lowest});
-  // One bit a slot, set where the slope reaches a third of the peak; the peak's own slot is set.
-  constexpr int32_t kMaskBits = std::numeric_limits<uint32_t>::digits;
-  static_assert(2 * kAround + 1 <= kMaskBits);
-  uint32_t steep = 0;
-  for (int32_t s = from; s <= to; ++s)
-    steep |= static_cast<uint32_t>(kSteepShareOfPeak * Abs32(deriv[U(s)]) >= peak)
-             << static_cast<uint32_t>(s - from);
-  const int32_t first = from + std::countr_zero(steep);
-  const int32_t last = from + kMaskBits - 1 - std::countl_zero(steep);
-  return std::max(last, extreme) - std::min(first, extreme);
+  // The first and last steep slot as a min and a max over 16-bit lanes, so that this loop widens
+  // too: a flat slot (under the third of the peak, rounded up) counts as the highest slot for the
+  // min and as -1 for the max. The peak's own slot is steep.
+  const auto third = static_cast<int16_t>((peak + kSteepShareOfPeak - 1) / kSteepShareOfPeak);
+  const auto minus_third = static_cast<int16_t>(-third);
+  constexpr int16_t kNoSlot = std::numeric_limits<int16_t>::max();
+  const int16_t* d = deriv.data() + from;
+  int16_t first = kNoSlot;
+  int16_t last = -1;
+  for (int k = 0; k <= to - from; ++k) {
+    const auto flat = static_cast<int16_t>(-static_cast<int16_t>((d[k] < third) & (d[k] > minus_third)));
+    first = std::min(first, static_cast<int16_t>(k | (flat & kNoSlot)));
+    last = std::max(last, static_cast<int16_t>(k | flat));
+  }
+  return std::max(from + last, extreme) - std::min(from + first, extreme);
 }
 
 }  // namespace beat_engine
