@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -20,6 +19,14 @@ struct Sums {
   int64_t n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
 };
 
+// Whether Sxy - Sx * Sy / n (integer division) is negative, from n * Sxy - Sx * Sy (the scaled
+// covariance) without the division: for Sx * Sy >= 0 the quotient rounds down, so Sxy lies below
+// it when the scaled covariance is n or more below zero; otherwise the quotient rounds up and any
+// negative scaled covariance counts.
+bool CovarianceBelowZero(int64_t scaled_covariance, int64_t product, int64_t n) {
+  return product >= 0 ? scaled_covariance <= -n : scaled_covariance < 0;
+}
+
 int32_t Correlation(const Sums& s) {
   const int64_t n = s.n;
   const int64_t sx = s.sx, sy = s.sy, sxx = s.sxx, syy = s.syy, sxy = s.sxy;
@@ -27,11 +34,14 @@ int32_t Correlation(const Sums& s) {
   const int64_t vx = n * sxx - sx * sx;
   const int64_t vy = n * syy - sy * sy;
   if (vx <= 0 || vy <= 0) return 0;
-  const double cov = static_cast<double>(n * sxy - sx * sy);
+  const int64_t product = sx * sy;
+  const int64_t scaled_covariance = n * sxy - product;
+  const double cov = static_cast<double>(scaled_covariance);
   // As two quotients, so that identical or negated shapes give exactly 1.
   const double r2 = (cov / static_cast<double>(vx)) * (cov / static_cast<double>(vy));
-  const int32_t value = static_cast<int32_t>(std::trunc(std::min(r2, 1.0) * 10000.0));
-  return sxy - sx * sy / n < 0 ? -value : value;
+  // The conversion truncates: r2 is never negative.
+  const int32_t value = static_cast<int32_t>(std::min(r2, 1.0) * 10000.0);
+  return CovarianceBelowZero(scaled_covariance, product, n) ? -value : value;
 }
 
 // The slots i from..to-1 whose A[i + shift_a] and B[i + shift_b] both lie inside the shapes
