@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -53,6 +54,25 @@ int64_t Dot(const int16_t* x, const int16_t* y, int n) {
   int64_t sum = 0;
   for (int k = 0; k < n; ++k) sum += int32_t{x[k]} * y[k];
   return sum;
+}
+
+// The same sum in 32 bits, for runs whose products cannot add up past them: the compiler then
+// multiplies and adds pairs of samples in one step.
+int32_t SmallDot(const int16_t* x, const int16_t* y, int n) {
+  int32_t sum = 0;
+  for (int k = 0; k < n; ++k) sum += int32_t{x[k]} * y[k];
+  return sum;
+}
+
+// The largest magnitude among n samples (that of -32768 needs more than 16 bits).
+int32_t Peak(const int16_t* values, int n) {
+  int16_t highest = 0;
+  int16_t lowest = 0;
+  for (int k = 0; k < n; ++k) {
+    highest = std::max(highest, values[k]);
+    lowest = std::min(lowest, values[k]);
+  }
+  return std::max(int32_t{highest}, -int32_t{lowest});
 }
 
 // Running sums of values and squares: prefix[k] covers values[0..k-1].
@@ -199,6 +219,11 @@ void BeatEngineCorrelateShifts(std::span<const int16_t, 150> a, std::span<const 
   int64_t ax[kSlots + 1], axx[kSlots + 1], by[kSlots + 1], byy[kSlots + 1];
   PrefixSums(a.data() + a_lo + shift_a, a_hi - a_lo, ax, axx);
   PrefixSums(b.data() + b_lo, b_hi - b_lo, by, byy);
+  // No run is longer than A's part and none leaves B's slots: while their largest magnitudes keep
+  // every sum of products under 2^31, as on all but overdriven shapes, the products add in 32 bits.
+  const int64_t product_bound = int64_t{Peak(a.data() + a_lo + shift_a, a_hi - a_lo)} *
+                                Peak(b.data() + b_lo, b_hi - b_lo) * (a_hi - a_lo);
+  const bool small_products = product_bound <= std::numeric_limits<int32_t>::max();
   for (size_t k = 0; k < out.size(); ++k) {
     const int shift_b = ClampShift(shift_b_first + static_cast<int>(k), from, to);
     const int lo = RunStart(from, shift_a, shift_b);
@@ -210,7 +235,9 @@ void BeatEngineCorrelateShifts(std::span<const int16_t, 150> a, std::span<const 
     s.sxx = axx[hi - a_lo] - axx[lo - a_lo];
     s.sy = by[hi + shift_b - b_lo] - by[lo + shift_b - b_lo];
     s.syy = byy[hi + shift_b - b_lo] - byy[lo + shift_b - b_lo];
-    s.sxy = Dot(a.data() + lo + shift_a, b.data() + lo + shift_b, hi - lo);
+    const int16_t* x = a.data() + lo + shift_a;
+    const int16_t* y = b.data() + lo + shift_b;
+    s.sxy = small_products ? SmallDot(x, y, hi - lo) : Dot(x, y, hi - lo);
     out[k] = Correlation(s);
   }
 }
