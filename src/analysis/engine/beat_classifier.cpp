@@ -1079,35 +1079,53 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   return out;
 }
 
-int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
-  constexpr int kAround = MsToSamples(96);
+namespace {
+
+// The first and last of count slots where the slope reaches a third of its peak over them.
+struct SteepSlots {
+  int32_t first;
+  int32_t last;
+};
+
+// Both loops widen to 16-bit lanes: the peak from the extremes of each sign, and the first and last
+// steep slot as a min and a max, a flat slot (under the third of the peak, rounded up) counting as
+// the highest slot for the min and as -1 for the max. The peak's own slot is steep.
+inline SteepSlots FindSteepSlots(const int16_t* d, int count) {
   constexpr int32_t kSteepShareOfPeak = 3;  // a slot is steep at a third of the peak slope or more
-  const int32_t from = std::max(extreme - kAround, 0);
-  const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
-  if (from > to) return 0;
-  // The largest magnitude from the extremes of each sign: a loop the compiler widens.
   int16_t highest = 0;
   int16_t lowest = 0;
-  for (int32_t s = from; s <= to; ++s) {
-    highest = std::max(highest, deriv[U(s)]);
-    lowest = std::min(lowest, deriv[U(s)]);
+  for (int k = 0; k < count; ++k) {
+    highest = std::max(highest, d[k]);
+    lowest = std::min(lowest, d[k]);
   }
   const int32_t peak = std::max(int32_t{highest}, -int32_t{lowest});
-  // The first and last steep slot as a min and a max over 16-bit lanes, so that this loop widens
-  // too: a flat slot (under the third of the peak, rounded up) counts as the highest slot for the
-  // min and as -1 for the max. The peak's own slot is steep.
   const auto third = static_cast<int16_t>((peak + kSteepShareOfPeak - 1) / kSteepShareOfPeak);
   const auto minus_third = static_cast<int16_t>(-third);
   constexpr int16_t kNoSlot = std::numeric_limits<int16_t>::max();
-  const int16_t* d = deriv.data() + from;
   int16_t first = kNoSlot;
   int16_t last = -1;
-  for (int k = 0; k <= to - from; ++k) {
+  for (int k = 0; k < count; ++k) {
     const auto flat = static_cast<int16_t>(-static_cast<int16_t>((d[k] < third) & (d[k] > minus_third)));
     first = std::min(first, static_cast<int16_t>(k | (flat & kNoSlot)));
     last = std::max(last, static_cast<int16_t>(k | flat));
   }
-  return std::max(from + last, extreme) - std::min(from + first, extreme);
+  return {first, last};
+}
+
+}  // namespace
+
+int32_t QrsSpanAround(const Shape& deriv, int32_t extreme) {
+  constexpr int kAround = MsToSamples(96);
+  constexpr int kWholeWindow = 2 * kAround + 1;
+  const int32_t from = std::max(extreme - kAround, 0);
+  const int32_t to = std::min(extreme + kAround, kRingSlots - 1);
+  if (from > to) return 0;
+  // Nearly always the whole window lies inside the shape: with its length known the loops need no
+  // ends of their own.
+  const int16_t* d = deriv.data() + from;
+  const SteepSlots steep =
+      to - from + 1 == kWholeWindow ? FindSteepSlots(d, kWholeWindow) : FindSteepSlots(d, to - from + 1);
+  return std::max(from + steep.last, extreme) - std::min(from + steep.first, extreme);
 }
 
 }  // namespace beat_engine
