@@ -39,6 +39,9 @@ void EngineBeatList::DropShapeFits() {
 void EngineBeatList::SetClass(int32_t index, uint8_t beat_class) {
   if (index < 0 || index >= GetSize()) return;
   EngineBeat& beat = beats_[static_cast<size_t>(index)];
+  // The consolidation sets most beats to the class they have: no counter changes, and each change
+  // is an atomic add.
+  if (beat.beat_class == beat_class) return;
   Add(beat.beat_class, -1);
   beat.beat_class = beat_class;
   Add(beat_class, 1);
