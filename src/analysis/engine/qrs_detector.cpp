@@ -174,13 +174,8 @@ void QrsDetector::WatchForQrsAfterPWave() {
   retrigger = 0;
   found = 0;
   since_moved = SatIncrement16(since_moved);
-  FollowTheFlatLead();
-  if ((since_moved >= kPWaveToQrs && QrsOnTheFlatLead()) || EarlyQrsOnTheFlatLead()) {
-    tracking = 0;
-    p_wave_watch = 0;
-    retrigger = 1;
-    return;
-  }
+  // Nearly every beat is watched, few of them with a lead left flat.
+  if (flat_lead != 0 && QrsAfterTheFlatLead()) return;
   const bool qrs_due = since_moved >= kPWaveToQrs && current_value >= levels.tracking_level;
   if (p_wave_watch == 1 && !(qrs_due && 2 * int32_t{current_value} >= 3 * int32_t{moved_peak})) {
     moved_peak = std::max(moved_peak, current_value);
@@ -191,6 +186,17 @@ void QrsDetector::WatchForQrsAfterPWave() {
     p_wave_watch = 0;
     retrigger = 1;
   }
+}
+
+bool QrsDetector::QrsAfterTheFlatLead() {
+  FollowTheFlatLead();
+  if ((since_moved >= kPWaveToQrs && QrsOnTheFlatLead()) || EarlyQrsOnTheFlatLead()) {
+    tracking = 0;
+    p_wave_watch = 0;
+    retrigger = 1;
+    return true;
+  }
+  return false;
 }
 
 // Half again the P-like complex's slope, or a third again where the complex reaches 3/4 of the

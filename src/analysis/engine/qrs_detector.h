@@ -136,6 +136,9 @@ class QrsDetector {
   // The same before the P-R interval's distance, for a complex of the typical beat's size.
   [[nodiscard]] bool EarlyQrsOnTheFlatLead() const;
   void FollowTheFlatLead();
+  // Follows the lead a P-like complex left flat; true when a QRS on it took the detection. Out of
+  // line: the watch runs for nearly every beat, with a flat lead for few.
+  [[gnu::noinline]] bool QrsAfterTheFlatLead();
   static int16_t SecondLowestOfFive(const std::array<int16_t, 5>& values);
   // Without sorting: the middle of the fifth value and the two pairs' larger low and smaller high.
   static int16_t MedianOfFive(const std::array<int16_t, 5>& v) {
