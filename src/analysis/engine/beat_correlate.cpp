@@ -28,7 +28,8 @@ bool CovarianceBelowZero(int64_t scaled_covariance, int64_t product, int64_t n) 
   return product >= 0 ? scaled_covariance <= -n : scaled_covariance < 0;
 }
 
-int32_t Correlation(const Sums& s) {
+// Inline: every shift of every match takes one, and the sums then stay in registers.
+[[gnu::always_inline]] inline int32_t Correlation(const Sums& s) {
   const int64_t n = s.n;
   const int64_t sx = s.sx, sy = s.sy, sxx = s.sxx, syy = s.syy, sxy = s.sxy;
   if (n == 0) return 0;
