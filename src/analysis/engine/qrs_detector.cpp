@@ -7,8 +7,13 @@
 
 namespace beat_engine {
 
+// MirrorSlot on every live slot, as two block copies: the last 25 live slots to the front, the
+// first 50 behind the live ones.
 void MirrorAll(Shape& shape) {
-  for (int slot = kLiveFirst; slot <= kLiveLast; ++slot) MirrorSlot(shape, slot);
+  constexpr int kBehind = kRingSlots - (kLiveLast + 1);
+  const auto live = shape.begin() + kLiveFirst;
+  std::copy(live + kLiveCount - kLiveFirst, live + kLiveCount, shape.begin());
+  std::copy(live, live + kBehind, live + kLiveCount);
 }
 
 namespace {
