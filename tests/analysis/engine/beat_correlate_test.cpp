@@ -195,6 +195,28 @@ TEST(BeatEngineCorrelate, FastSumsEqualThePlainSumsForEveryShiftAndRange) {
   }
 }
 
+// Full-scale A against an alternating B whose products over the 25-slot window add up to just under
+// 2^31, just over it and far over it: the sums may take 32 bits only below, and must not wrap above.
+TEST(BeatEngineCorrelate, ShiftsSumProductsNearTheThirtyTwoBitLimitExactly) {
+  struct Case {
+    const char* name;
+    int16_t b_peak;
+  };
+  // 32768 x 2621 x 25 slots is just under 2^31.
+  constexpr Case kCases[] = {{"just under 2^31", 2621}, {"just over 2^31", 2622}, {"full scale", 32767}};
+  Shape a{};
+  for (int i = 0; i < 150; ++i) a[i] = i % 2 ? int16_t{32767} : int16_t{-32768};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Shape b{};
+    for (int i = 0; i < 150; ++i) b[i] = static_cast<int16_t>(i % 2 ? c.b_peak : -c.b_peak);
+    std::array<int32_t, 3> got{};
+    BeatEngineCorrelateShifts(a, b, 48, 73, -1, 0, got);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(got[k], PlainCorrelate(a, b, 48, 73, k - 1, 0)) << "shift " << k - 1;
+  }
+}
+
 // A sharp complex (its derivative) centred between slots, as a real beat falls on the sample grid.
 Shape SharpQrsAt(double centre) {
   Shape s{};
