@@ -1,6 +1,7 @@
 #include "win/toolbar_window.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "gfx/canvas.h"
 #include "win/command_target.h"
@@ -406,13 +407,31 @@ void ToolBarWindow::LightKeyButton(int index) {
   Invalidate();
 }
 
+std::optional<int> ToolBarWindow::RoomBesideInParent() const {
+  const Window* parent = GetParent();
+  if (parent == nullptr || !IsChild()) return std::nullopt;
+  const gfx::Rect place = GetWindowRectInParent();
+  int left = place.right;
+  for (const Window* sibling : parent->Children()) {
+    if (sibling == this || !sibling->IsWindowVisible()) continue;
+    const gfx::Rect r = sibling->GetWindowRectInParent();
+    if (r.top < place.bottom && r.bottom > place.top && r.right > place.left) left = std::max(left, r.right);
+  }
+  if (parent->GetClientRect().right - left < kKeyTipRoom) return std::nullopt;
+  return left;
+}
+
 gfx::Point ToolBarWindow::KeyTipPoint() const {
   const gfx::Rect button = ButtonRect(static_cast<size_t>(key_index_));
   // Beside the buttons in the bar's own free room, where it covers nothing of the window below
-  // (a sample's time and rate, a chart's neighbour); below the button on a bar without room.
+  // (a sample's time and rate, a chart's neighbour). A bar as wide as its buttons (the main bar)
+  // has none: the tip stands in the parent's free room of the bar's band, right of the bars
+  // there; under the button, over the window below, only where neither has room.
   int end = 0;
   for (size_t i = 0; i < model_.Count(); ++i) end = std::max(end, ButtonRect(i).right);
   if (GetClientRect().right - end >= kKeyTipRoom) return {end + kSeparatorWidth, button.top + 2};
+  if (const std::optional<int> left = RoomBesideInParent())
+    return {*left + kSeparatorWidth - GetWindowRectInParent().left, button.top + 2};
   return {button.left, button.bottom + 2};
 }
 

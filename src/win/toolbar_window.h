@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -136,6 +137,9 @@ class ToolBarWindow : public Window {
   void ShowKeyTip();
   // Where the lit button's tip shows, in client coordinates.
   gfx::Point KeyTipPoint() const;
+  // The left end of the free room (kKeyTipRoom at least) in the parent beside this child bar, in
+  // the band of its height right of every window there; nullopt without such room.
+  std::optional<int> RoomBesideInParent() const;
   void PressKeyButton();
   void TrackTool(uint32_t message);
   // The command window's message pane: the prompt of id, or the idle message for 0.

@@ -28,6 +28,7 @@
 #include "layouts/st_trend_area.h"
 #include "qt/screenshot.h"
 #include "views/window_area.h"
+#include "win/toolbar_window.h"
 
 namespace apptest {
 namespace {
@@ -197,6 +198,77 @@ TEST_F(ScreenKeysTest, ATitlesLetterHeldDownChoosesNothingInItsPullDown) {
         WaitFor([&] { return program_->Ended() || screen_->VisibleWindows().size() == 1; }, kStepWaitMs))
         << "Esc left a window beside the frame";
   }
+}
+
+// F6 once round the heart-rate variability screen in German: every toolbar it reaches lights a
+// button and shows its tip where the bar chose, and the tip covers no other window nor a button
+// of its own bar. The main bar is as wide as its buttons: its tip once stood under its first
+// button, over the variability bar's buttons below.
+TEST_F(ScreenKeysTest, KeyTipsCoverNoOtherWindow) {
+  {
+    std::ofstream profile(std::getenv("ZK470_PROFILE"));
+    profile << "[Language]\nLanguage=1\n";
+  }
+  profile_.WriteInt("Language", "Language", 1);
+  ASSERT_NO_FATAL_FAILURE(OpenScreen(10));
+  ASSERT_NO_FATAL_FAILURE(Show(cmd::kHeartRateVariability));
+  const QImage start = screen_->Grab();
+  ASSERT_TRUE(FromMenu(*frame_, "n", {"v"})) << "no View menu by its keys";
+  ASSERT_TRUE(Until(start, frame_->rect) && !Still(frame_->rect).isNull()) << "no variability screen";
+
+  // The windows of the reference's frame, with the bar's own buttons apart; the tip's bar and the
+  // windows that hold it are no neighbours.
+  const auto covered = [&](const win::ToolBarWindow& bar, const QRect& tip) {
+    std::vector<std::string> found;
+    std::vector<const win::Window*> todo(Frame().Children().begin(), Frame().Children().end());
+    while (!todo.empty()) {
+      const win::Window* window = todo.back();
+      todo.pop_back();
+      if (!window->IsWindowVisible()) continue;
+      for (const win::Window* child : window->Children()) todo.push_back(child);
+      if (window == &bar || bar.IsSelfOrDescendantOf(window)) continue;
+      if (OnScreen(InFrame(*window)).intersects(tip)) found.emplace_back(window->ClassName());
+    }
+    for (size_t i = 0; i < bar.Model().Count(); ++i) {
+      if (OnScreen(InFrame(bar, bar.ButtonRect(i))).intersects(tip))
+        found.push_back("its own button " + std::to_string(i));
+    }
+    return found;
+  };
+  int tips = 0;
+  // The tip of the bar before may go a moment after the next one shows.
+  std::optional<QRect> last_tip;
+  const size_t round = Frame().ScreenKeyRound().size();
+  for (size_t step = 0; step < round; ++step) {
+    win::Windows().PressKey(win::kVkF6);
+    Settle();
+    ASSERT_TRUE(Xdotool({"key", "F6"}));
+    auto* bar = dynamic_cast<win::ToolBarWindow*>(win::Windows().GetFocus());
+    const std::optional<win::WindowSystem::ToolTip> reference = win::Windows().CurrentToolTip();
+    if (bar == nullptr || !reference) continue;
+    SCOPED_TRACE(reference->text);
+    ++tips;
+    std::optional<QRect> tip;
+    WaitFor(
+        [&] {
+          tip.reset();
+          for (const ScreenWindow& w : screen_->VisibleWindows()) {
+            if (w.override_redirect && w.rect != last_tip) tip = w.rect;
+          }
+          return program_->Ended() || tip.has_value();
+        },
+        kStepWaitMs);
+    if (!tip) qthost::testing_support::SaveScreenshot(screen_->Grab(), "screen_keys_no_tip");
+    ASSERT_TRUE(tip) << "no tip showed";
+    last_tip = tip;
+    std::string under;
+    for (const std::string& name : covered(*bar, *tip)) under += (under.empty() ? "" : ", ") + name;
+    if (!under.empty()) qthost::testing_support::SaveScreenshot(screen_->Grab(), "screen_keys_tip_covers");
+    EXPECT_EQ(under, "") << "the tip at " << tip->x() << "," << tip->y() << " " << tip->width() << "x"
+                         << tip->height() << " covers windows";
+  }
+  EXPECT_GE(tips, 3) << "F6 reached too few toolbars";
+  EXPECT_FALSE(program_->Ended());
 }
 
 // On the heart-rate navigator's column of buttons Tab lights the next button and Shift+Tab the one

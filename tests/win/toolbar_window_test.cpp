@@ -140,24 +140,39 @@ TEST_F(ToolBarWindowTest, AClickOnAnEnabledButtonSendsItsCommandAfterItsCheckSty
 }
 
 // The lit button's tip shows in the bar's free room beside the buttons, where it covers nothing
-// of the window below; a bar without that room shows it under the button.
+// of the window below; a bar as wide as its buttons shows it in its parent's free room of the
+// bar's band, right of the bar beside it; only without either under the button.
 TEST_F(ToolBarWindowTest, TheLitButtonsTipShowsBesideTheButtonsWhereTheBarHasRoom) {
   int end = 0;
   for (size_t i = 0; i < bar_.Model().Count(); ++i) end = std::max(end, bar_.ButtonRect(i).right);
   const gfx::Rect first = bar_.ButtonRect(0);
+  constexpr int kNextBar = 60;
+  constexpr int kRoom = ToolBarWindow::kKeyTipRoom;
   const struct {
     const char* name;
     int width;
+    int frame_width;
     gfx::Point want;
   } kCases[] = {
-      {"room beside",
-       end + ToolBarWindow::kKeyTipRoom,
-       {end + ToolBarWindow::kSeparatorWidth, first.top + 2}},
-      {"no room", end + ToolBarWindow::kKeyTipRoom - 1, {first.left, first.bottom + 2}},
+      {"room beside", end + kRoom, 400, {end + ToolBarWindow::kSeparatorWidth, first.top + 2}},
+      {"no room", end + kRoom - 1, end + kRoom - 1 + kNextBar + kRoom - 1, {first.left, first.bottom + 2}},
+      {"the frame's room beside the next bar",
+       end,
+       end + kNextBar + kRoom,
+       {end + kNextBar + ToolBarWindow::kSeparatorWidth, first.top + 2}},
+      {"too little of the frame's room", end, end + kNextBar + kRoom - 1, {first.left, first.bottom + 2}},
   };
+  // The bar beside it, as the time-span bar stands beside the main bar, and the window below.
+  Window next_bar;
+  Window below;
+  ASSERT_TRUE(below.Create(&frame_, {0, ToolBarWindow::kBarHeight, 1000, 200}, kWsChild | kWsVisible, 3));
+  ASSERT_TRUE(
+      next_bar.Create(&frame_, {0, 0, kNextBar, ToolBarWindow::kBarHeight}, kWsChild | kWsVisible, 2));
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
+    frame_.MoveWindow({0, 0, c.frame_width, 200});
     bar_.MoveWindow({0, 0, c.width, ToolBarWindow::kBarHeight});
+    next_bar.MoveWindow({c.width, 0, c.width + kNextBar, ToolBarWindow::kBarHeight});
     frame_.SetFocus();
     bar_.TakeKeys();
     ASSERT_TRUE(Windows().CurrentToolTip().has_value());
