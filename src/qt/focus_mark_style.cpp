@@ -1,5 +1,6 @@
 #include "qt/focus_mark_style.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
 #include <QGraphicsView>
@@ -12,6 +13,9 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+
+#include "gfx/geometry.h"
+#include "win/control_drawing.h"
 
 namespace qthost {
 namespace {
@@ -28,35 +32,29 @@ double MarkContrast(const QColor& a, const QColor& b) {
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The highlight, darkened until both grounds set it off clearly; the text colour where it never
-// gets there (a dark palette).
+// The window tree's key mark, so that a widget with the keys looks as a drawn control with them
+// does; the text colour on a palette whose grounds would not set it off clearly (a dark one).
 QColor MarkColour(const QPalette& palette) {
   constexpr double kWanted = 4.5;
-  const QColor window = palette.color(QPalette::Window);
-  const QColor base = palette.color(QPalette::Base);
-  QColor mark = palette.color(QPalette::Highlight);
-  for (int step = 0; step < 8; ++step) {
-    if (MarkContrast(mark, window) >= kWanted && MarkContrast(mark, base) >= kWanted) return mark;
-    mark = mark.darker(125);
-  }
+  const QColor mark(gfx::RedOf(win::kKeyMarkColour), gfx::GreenOf(win::kKeyMarkColour),
+                    gfx::BlueOf(win::kKeyMarkColour));
+  if (MarkContrast(mark, palette.color(QPalette::Window)) >= kWanted &&
+      MarkContrast(mark, palette.color(QPalette::Base)) >= kWanted)
+    return mark;
   return palette.color(QPalette::WindowText);
 }
 
+// The mark, two solid lines wide along the inside of rect, as the window tree draws its own: one
+// line is lost on a button's face or a field's frame.
 void DrawMark(QPainter* painter, const QRect& rect, const QPalette& palette) {
-  if (rect.width() < 3 || rect.height() < 3) return;
+  if (rect.width() < 4 || rect.height() < 4) return;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, false);
   painter->setPen(QPen(MarkColour(palette), 1));
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(rect.adjusted(0, 0, -1, -1));
+  painter->drawRect(rect.adjusted(1, 1, -2, -2));
   painter->restore();
-}
-
-// A field's mark, two lines wide: on its frame and just inside it, over the field's ground, where
-// the frame's own grey would leave a one-line mark too faint to find.
-void DrawFieldMark(QPainter* painter, const QRect& rect, const QPalette& palette) {
-  DrawMark(painter, rect, palette);
-  DrawMark(painter, rect.adjusted(1, 1, -1, -1), palette);
 }
 
 bool IsFieldOfLines(const QWidget* widget) {
@@ -81,9 +79,11 @@ void FocusMarkStyle::Install() {
 void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                    const QWidget* widget) const {
   if (element == PE_FrameFocusRect) {
-    // A tool button's mark (the print preview's bar) is two lines wide: one is lost on its face.
-    if (qobject_cast<const QToolButton*>(widget) != nullptr) {
-      DrawFieldMark(painter, option->rect, option->palette);
+    // A check box's or radio button's mark rounds its text closely: it grows outwards where the
+    // button has room, so that its inner line stays off the letters.
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    if (button != nullptr && qobject_cast<const QToolButton*>(widget) == nullptr) {
+      DrawMark(painter, option->rect.adjusted(-1, -1, 1, 1).intersected(widget->rect()), option->palette);
     } else {
       DrawMark(painter, option->rect, option->palette);
     }
@@ -94,7 +94,7 @@ void FocusMarkStyle::drawPrimitive(PrimitiveElement element, const QStyleOption*
   const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
   if (element == PE_PanelLineEdit && (option->state & State_HasFocus) != 0 && frame != nullptr &&
       frame->lineWidth > 0)
-    DrawFieldMark(painter, option->rect, option->palette);
+    DrawMark(painter, option->rect, option->palette);
 }
 
 void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -106,7 +106,7 @@ void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* opt
     const int base = QProxyStyle::pixelMetric(PM_DefaultFrameWidth, option, widget);
     const QRect inside = option->rect.adjusted(base, base, -base, -base);
     if ((option->state & State_HasFocus) != 0) {
-      DrawFieldMark(painter, option->rect.adjusted(base - 1, base - 1, 1 - base, 1 - base), option->palette);
+      DrawMark(painter, option->rect.adjusted(base - 1, base - 1, 1 - base, 1 - base), option->palette);
     } else if (IsFieldOfLines(widget) && inside.width() >= 3 && inside.height() >= 3) {
       painter->save();
       painter->setPen(QPen(option->palette.color(QPalette::Base), 1));
@@ -116,9 +116,10 @@ void FocusMarkStyle::drawControl(ControlElement element, const QStyleOption* opt
     }
     return;
   }
-  // The base style marks a focused push button by a tint of its frame alone.
+  // The base style marks a focused push button by a tint of its outline alone; the mark lies over
+  // that outline (a line below the button's top, as the base style draws it) and the line inside.
   if (element == CE_PushButton && (option->state & State_HasFocus) != 0)
-    DrawMark(painter, option->rect.adjusted(3, 3, -3, -3), option->palette);
+    DrawMark(painter, option->rect.adjusted(0, 1, -1, 0), option->palette);
 }
 
 int FocusMarkStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
@@ -134,7 +135,7 @@ void FocusMarkStyle::drawComplexControl(ComplexControl control, const QStyleOpti
   QProxyStyle::drawComplexControl(control, option, painter, widget);
   if ((option->state & State_HasFocus) == 0) return;
   // The base style marks a focused combo box by a tint of its frame, a slider not at all.
-  if (control == CC_ComboBox) DrawFieldMark(painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
+  if (control == CC_ComboBox) DrawMark(painter, option->rect.adjusted(2, 2, -2, -2), option->palette);
   if (control == CC_Slider) DrawMark(painter, option->rect, option->palette);
 }
 

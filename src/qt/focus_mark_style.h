@@ -4,11 +4,10 @@
 
 namespace qthost {
 
-// The platform style with a focus mark that stands out: a solid line of the highlight colour,
-// darkened until it shows at 4.5:1 or more against the window and field grounds, on every control
-// that holds the focus, whether a key or the mouse put it there; fields, of one line or several,
-// get it two lines wide. The base style's own mark is a faint tint that shows only after the
-// keyboard moved the focus. User-interface thread only.
+// The platform style with a focus mark that stands out: two solid lines in the window tree's key
+// mark colour (win::kKeyMarkColour), as its own drawn controls show the keys, on every control
+// that holds the focus, whether a key or the mouse put it there. The base style's own mark is a
+// faint tint that shows only after the keyboard moved the focus. User-interface thread only.
 class FocusMarkStyle : public QProxyStyle {
  public:
   FocusMarkStyle();

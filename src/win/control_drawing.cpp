@@ -4,7 +4,6 @@
 
 #include "gfx/canvas.h"
 #include "win/system_metrics.h"
-#include "win/toolbar_window.h"
 #include "win/window.h"
 
 namespace win {

@@ -15,6 +15,11 @@ namespace win {
 
 class Window;
 
+// The mark of what holds the keys on a screen (a window, a toolbar's button, a dialog's control
+// drawn by the host): dark enough to stand out at least 3:1 from white, the button face and a
+// frame's unlit colour.
+inline constexpr gfx::Color kKeyMarkColour = gfx::Rgb(0, 90, 158);
+
 // A one-pixel frame: top and left edges in one colour, right and bottom in the other.
 void Draw3dFrame(gfx::Canvas& canvas, const gfx::Rect& r, gfx::Color top_left, gfx::Color bottom_right);
 // A raised (or, pressed, sunken) 3-D frame of one pixel around rect, drawn as two lines.

@@ -10,16 +10,13 @@
 #include <vector>
 
 #include "gfx/geometry.h"
+#include "win/control_drawing.h"
 #include "win/toolbar_model.h"
 #include "win/window.h"
 
 namespace win {
 
 class ImageList;
-
-// The mark of what holds the keys on a screen (a window, a toolbar's button): dark enough to stand
-// out at least 3:1 from white, the button face and a frame's unlit colour.
-inline constexpr gfx::Color kKeyMarkColour = gfx::Rgb(0, 90, 158);
 
 // A toolbar drawn in its own child window: the buttons of a ToolBarModel with their images,
 // separators, pushed-in check buttons, greyed disabled buttons, the pressed look while the mouse

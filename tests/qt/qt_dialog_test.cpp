@@ -43,6 +43,7 @@
 #include "qt/canvas_host.h"
 #include "qt/dialog_host_test.h"
 #include "qt/event_pump.h"
+#include "qt/focus_shots.h"
 #include "qt/qt_prompt.h"
 #include "qt/qt_test_app.h"
 #include "qt/screenshot.h"
@@ -223,6 +224,9 @@ TEST_F(QtDialogTest, APropertySheetShowsAsWidgetsAndItsPageRefusesAWrongValue) {
   EXPECT_TRUE(std::filesystem::exists(testing_support::ScreenshotDir() / "property_sheet.png"));
 }
 
+using testing_support::FocusShot;
+using testing_support::ShootFocus;
+
 bool IsTabStrip(const QWidget* widget) {
   return widget != nullptr && std::string(widget->metaObject()->className()) == "QWidget";
 }
@@ -238,26 +242,23 @@ bool TakesAFocusMark(const QWidget* widget) {
          qobject_cast<const QSlider*>(widget) != nullptr || IsTabStrip(widget);
 }
 
-// The window's picture while one control holds the focus, and that control.
-struct FocusShot {
-  QImage image;
-  QWidget* focus = nullptr;
-  QRect place;  // the control in the window, with a margin for marks drawn round it
-};
-
-FocusShot ShootFocus(QWidget* window) {
-  QCoreApplication::processEvents();
-  FocusShot shot;
-  shot.focus = QApplication::focusWidget();
-  shot.image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-  if (shot.focus != nullptr && window->isAncestorOf(shot.focus))
-    shot.place = QRect(shot.focus->mapTo(window, QPoint(0, 0)), shot.focus->size()).adjusted(-3, -3, 3, 3);
-  return shot;
-}
-
 // Each control that held the focus in one picture against the next one, where the focus had
 // moved on: the pixels that changed with the focus must make a mark of at least 3:1 contrast
-// against what they cover, along at least a quarter of the control's outline.
+// against what they cover, along at least a quarter of the control's outline, and it is the
+// window tree's key mark, two solid lines wide.
+// The pixels of a part that changed with the focus by at least 3:1 contrast.
+int StrongPixels(const QImage& with_focus, const QImage& without_focus, const QRect& part) {
+  int strong = 0;
+  for (int y = part.top(); y <= part.bottom(); ++y) {
+    for (int x = part.left(); x <= part.right(); ++x) {
+      const QRgb with = with_focus.pixel(x, y);
+      const QRgb without = without_focus.pixel(x, y);
+      strong += with != without && testsupport::ContrastRatio(with, without) >= 3.0 ? 1 : 0;
+    }
+  }
+  return strong;
+}
+
 void ExpectFocusMarks(const std::vector<FocusShot>& shots) {
   int checked = 0;
   for (size_t i = 0; i + 1 < shots.size(); ++i) {
@@ -267,18 +268,14 @@ void ExpectFocusMarks(const std::vector<FocusShot>& shots) {
     SCOPED_TRACE(testing::Message() << "step " << i << ": " << held.focus->metaObject()->className());
     ++checked;
     const QRect part = held.place.intersected(held.image.rect());
-    int strong = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y) {
-      for (int x = part.left(); x <= part.right(); ++x) {
-        const QRgb with = held.image.pixel(x, y);
-        const QRgb without = after.image.pixel(x, y);
-        strong += with != without && testsupport::ContrastRatio(with, without) >= 3.0 ? 1 : 0;
-      }
-    }
+    const int strong = StrongPixels(held.image, after.image, part);
     // Half the control's outline, or a tab's for a tab strip (its mark rounds the current tab).
     const int outline = held.focus->width() + held.focus->height();
     EXPECT_GE(strong, std::min(outline / 2, 40)) << "too faint or no focus mark on a control of "
                                                  << held.focus->width() << "x" << held.focus->height();
+    EXPECT_GE(testing_support::KeyMarkSquares(held.image, after.image, part), std::min(outline / 4, 20))
+        << "the mark is not two lines of the key mark colour on a control of " << held.focus->width() << "x"
+        << held.focus->height();
   }
   EXPECT_GE(checked, 3);
 }
