@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QGraphicsView>
 #include <QKeySequence>
 #include <QMarginsF>
 #include <QMetaObject>
@@ -95,6 +96,14 @@ void ShowWholeToolBar(QDialog& dialog) {
     const int room = screen->availableGeometry().width() - kFrameMargin;
     if (dialog.width() < wanted) dialog.resize(std::min(wanted, room), dialog.height());
   });
+}
+
+// The dialog opens with the keys on the pages' widget, which shows no mark: the page view inside
+// it takes them, and shows that it has them from the start.
+void GivePageViewTheKeys(QPrintPreviewDialog& dialog) {
+  auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+  auto* view = pages != nullptr ? pages->findChild<QGraphicsView*>() : nullptr;
+  if (view != nullptr) pages->setFocusProxy(view);
 }
 
 // PageUp, PageDown, Home and End turn the pages as the preview's page buttons do, wherever the
@@ -661,6 +670,7 @@ bool QtPrintService::Preview(std::string_view document_name,
         if (!job.EndDoc() && printing) preview_print_failed_ = true;
       });
   TurnPagesByKeys(dialog);
+  GivePageViewTheKeys(dialog);
   ShowWholeToolBar(dialog);
   AskSchedulerOnButtons(dialog, printer);
   dialog.exec();

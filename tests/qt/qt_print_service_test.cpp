@@ -31,7 +31,10 @@
 
 #include "gfx/canvas.h"
 #include "platform/resources.h"
+#include "qt/focus_mark_style.h"
+#include "qt/focus_shots.h"
 #include "qt/qt_test_app.h"
+#include "qt/screenshot.h"
 #include "reports/dialogs/print_envelopes_dlg.h"
 #include "reports/envelope_printer.h"
 #include "reports/report_resources.h"
@@ -395,6 +398,58 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   EXPECT_TRUE(reached_last) << "Tab never reached the bar's last button";
   // Widened, not squeezed: the pages keep most of the dialog's height.
   EXPECT_GT(page_view_height, dialog_height / 2);
+}
+
+// The preview shows the key mark on what has the keys from the moment it opens, and on every stop
+// Tab reaches after it (the page view, the bar's buttons and fields): the window tree's mark, two
+// solid lines wide.
+TEST_F(QtPrintServiceTest, ThePreviewShowsTheKeyMarkFromTheStart) {
+  // As the program's dialog host has it.
+  qthost::FocusMarkStyle::Install();
+  qthost::QtPrintService service;
+  service.SetPdfOutput(QString::fromStdString((dir_ / "preview.pdf").string()));
+  int drawn = 0;
+  int ticks = 0;
+  struct Stop {
+    std::string kind;
+    QSize size;
+    bool moved;   // Tab took the keys on from it
+    int squares;  // of the key mark it showed
+  };
+  std::vector<Stop> stops;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+    if (dialog == nullptr) return;
+    closer.stop();
+    dialog->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+    qthost::testing_support::FocusShot held = qthost::testing_support::ShootFocus(dialog);
+    for (int i = 0; i < 6 && held.focus != nullptr; ++i) {
+      qthost::testing_support::SaveScreenshot(held.image, "preview_focus_" + std::to_string(i));
+      QTest::keyClick(held.focus, Qt::Key_Tab);
+      qthost::testing_support::FocusShot next = qthost::testing_support::ShootFocus(dialog);
+      stops.push_back({held.focus->metaObject()->className(), held.focus->size(), next.focus != held.focus,
+                       qthost::testing_support::KeyMarkSquares(held.image, next.image, held.place)});
+      held = std::move(next);
+    }
+    dialog->reject();
+  });
+  closer.start(0);
+  EXPECT_TRUE(service.Preview("Preview", [&](win::PrintJob& job) {
+    DrawPages(job, 2);
+    ++drawn;
+  }));
+  closer.stop();
+  ASSERT_GE(stops.size(), 2U) << "no control of the preview has the keys";
+  for (size_t i = 0; i < stops.size(); ++i) {
+    const Stop& stop = stops[i];
+    SCOPED_TRACE(testing::Message() << "stop " << i << ": " << stop.kind);
+    EXPECT_TRUE(stop.moved) << "Tab left the keys where they were";
+    const int outline = stop.size.width() + stop.size.height();
+    EXPECT_GE(stop.squares, std::min(outline / 4, 20))
+        << "no key mark two lines wide on a control of " << stop.size.width() << "x" << stop.size.height();
+  }
 }
 
 // A job for the scheduler asks it at its end whether it took the document: a queue that refuses
