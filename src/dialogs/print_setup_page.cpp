@@ -28,9 +28,10 @@ constexpr win::ControlRow kPrintSetupControls[] = {
     {TPrintSetupPage::kLeftMarginId, ControlKind::kEdit, "", "", 135, 10, 40, 12},
     {-1, ControlKind::kStatic, "&Top margin (inches):", "&Oberer Rand (cm):", 10, 30, 120, 8},
     {TPrintSetupPage::kTopMarginId, ControlKind::kEdit, "", "", 135, 28, 40, 12},
-    {-1, ControlKind::kStatic, "Size of the print fonts:", "Größe der Druckschriften:", 10, 50, 120, 8},
+    // The slider right after its label: the label's key gives it the keys.
+    {-1, ControlKind::kStatic, "Size of the print &fonts:", "&Größe der Druckschriften:", 10, 50, 120, 8},
+    {TPrintSetupPage::kSliderId, ControlKind::kSlider, "", "", 40, 59, 140, 14},
     {-1, ControlKind::kStatic, "Small", "Klein", 10, 62, 30, 8},
-    {TPrintSetupPage::kSliderPlaceId, ControlKind::kStatic, "", "", 40, 59, 140, 14, 0, win::kCtlHidden},
     {-1, ControlKind::kStatic, "Large", "Groß", 185, 62, 35, 8},
     {TPrintSetupPage::kShowPrintDlgId, ControlKind::kCheckBox, "&Show the print dialog before printing",
      "&Druckdialog vor dem Drucken anzeigen", 10, 80, 210, 10},
@@ -111,7 +112,7 @@ std::string StoredMargin(const std::string& shown, const std::string& stored, bo
 
 }  // namespace
 
-TPrintSetupPage::TPrintSetupPage() : win::PropertyPage(kTemplateId) {}
+TPrintSetupPage::TPrintSetupPage() : win::PropertyPage(kTemplateId) { AttachControl(kSliderId, slider_); }
 
 TPrintSetupPage::TPrintSetupPage(CZK470Doc& doc) : TPrintSetupPage() {
   const SettingsStore& settings = doc.GetSettings();
@@ -122,10 +123,7 @@ TPrintSetupPage::TPrintSetupPage(CZK470Doc& doc) : TPrintSetupPage() {
 }
 
 bool TPrintSetupPage::OnInitDialog() {
-  gfx::Rect place{};
-  if (const win::Window* placeholder = GetDlgItem(kSliderPlaceId))
-    place = placeholder->GetWindowRectInParent();
-  if (slider_.CreateControl(this, place, kSliderId, "", win::kWsChild | win::kWsVisible | win::kWsTabStop)) {
+  if (slider_.IsWindow()) {
     slider_.SetRange(kMinFontSize, kMaxFontSize);
     if (doc_ != nullptr) slider_.SetPos(doc_->GetSettings().Int(SettingKey::kSetupFontSize));
   }

@@ -12,9 +12,9 @@ class ResourcePack;
 
 // The print setup of every report: the left and top margin texts in inches (edits 1127, 1128,
 // kept as typed; the printing engine reads the number in them; German shows and takes them in
-// centimetres), the print font size (a track bar
-// 0..10 made in place of the placeholder 1081 when the page is first shown) and whether the
-// print dialog comes up before printing (check 1064). The owner stores the values on OK; the
+// centimetres), the print font size (track bar 1082, 0..10, between its labels, so that Tab reaches
+// it before the check box below it) and whether the print dialog comes up before printing (check
+// 1064). The owner stores the values on OK; the
 // font size only when the page was shown, which `initialised` tells.
 class TPrintSetupPage : public win::PropertyPage {
  public:
@@ -22,7 +22,6 @@ class TPrintSetupPage : public win::PropertyPage {
   static constexpr int kLeftMarginId = 1127;
   static constexpr int kTopMarginId = 1128;
   static constexpr int kShowPrintDlgId = 1064;
-  static constexpr int kSliderPlaceId = 1081;
   static constexpr int kSliderId = 1082;
   static constexpr int kMinFontSize = 0;
   static constexpr int kMaxFontSize = 10;

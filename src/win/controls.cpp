@@ -1467,6 +1467,17 @@ void TabControl::OnLButtonDown(unsigned flags, gfx::Point point) {
   }
 }
 
+void TabControl::OnKeyDown(int virtual_key, unsigned, unsigned) {
+  if (virtual_key != kVkLeft && virtual_key != kVkRight) return;
+  if (Windows().IsKeyDown(kVkControl) || Windows().IsKeyDown(kVkMenu)) return;
+  const int next = cur_sel_ + (virtual_key == kVkLeft ? -1 : 1);
+  if (next < 0 || next >= GetItemCount()) return;
+  const WindowHandle handle = Handle();
+  SelectFromUser(next);
+  // A page shown for the first time puts the focus on its first field.
+  if (Windows().FromHandle(handle) == this && !HasFocus()) SetFocus();
+}
+
 void TabControl::OnSetFocus(Window* old_focus) {
   Control::OnSetFocus(old_focus);
   Invalidate(false);

@@ -515,6 +515,9 @@ class TabControl : public Control {
   // The current tab shows the focus.
   void OnSetFocus(Window* old_focus) override;
   void OnKillFocus(Window* new_focus) override;
+  // Left and Right choose the tab before and after the current one, as a click on it does; the
+  // keys stay on the tabs.
+  void OnKeyDown(int virtual_key, unsigned repeat, unsigned flags) override;
 
  private:
   std::vector<gfx::Rect> TabRects(int width) const;

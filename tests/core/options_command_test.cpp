@@ -63,6 +63,60 @@ class OptionsCommandTest : public ZK470ViewTest {
     page.Item<win::ComboBox>(id)->SetCurSel(index);
   }
 
+  // The sheet's pages in their order, and its buttons.
+  static void ExpectTheSheetsPages(TOptionsSheet& sheet) {
+    EXPECT_EQ(sheet.GetPageCount(), 8);
+    EXPECT_EQ(sheet.GetPage(0), &sheet.PrintSetup());
+    EXPECT_EQ(sheet.GetPage(4), static_cast<win::PropertyPage*>(&sheet.IOPort()));
+    EXPECT_EQ(sheet.GetPage(5), &sheet.GDT());
+    EXPECT_FALSE(sheet.HasApplyButton());
+    EXPECT_FALSE(sheet.HasHelpButton());
+  }
+
+  // The print page shows what is stored (a font size of 6); the font slider stands between its
+  // labels "Small" and "Large".
+  static void ExpectThePrintPageAsStored(TOptionsSheet& sheet) {
+    TPrintSetupPage& setup = sheet.PrintSetup();
+    ASSERT_TRUE(sheet.SetActivePage(setup));
+    EXPECT_EQ(setup.Slider().GetDlgCtrlID(), TPrintSetupPage::kSliderId);
+    EXPECT_EQ(setup.Slider().GetWindowRectInParent(),
+              (gfx::Rect{win::DluToPixelsX(40), win::DluToPixelsY(59), win::DluToPixelsX(180),
+                         win::DluToPixelsY(73)}));
+    EXPECT_EQ(setup.Slider().GetRange(), std::make_pair(0, 10));
+    EXPECT_EQ(setup.Slider().GetPos(), 6);
+    ExpectThePrintFieldsAsStored(setup);
+  }
+  static void ExpectThePrintFieldsAsStored(TPrintSetupPage& setup) {
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "0.4");
+    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "0.5");
+    EXPECT_EQ(setup.Item<win::Button>(TPrintSetupPage::kShowPrintDlgId)->GetCheck(), 1);
+  }
+
+  // A new value on every page.
+  void FillEveryPage(TOptionsSheet& sheet, const fs::path& data, const fs::path& exported,
+                     const fs::path& exchange) {
+    TPrintSetupPage& setup = sheet.PrintSetup();
+    Type(sheet, setup, TPrintSetupPage::kLeftMarginId, "0.75");
+    // Stored as typed: the printing engine makes a margin of 0 of it.
+    Type(sheet, setup, TPrintSetupPage::kTopMarginId, "abc");
+    setup.Slider().SetPosFromUser(9);
+    setup.Item<win::Button>(TPrintSetupPage::kShowPrintDlgId)->Click();
+    Choose(sheet, sheet.Units(), TUnitsPage::kUnitsId, 1);
+    Choose(sheet, sheet.Units(), TUnitsPage::kCableSetId, 1);
+    Type(sheet, sheet.Directories(), TDirectoriesPage::kDataId, data.string());
+    Type(sheet, sheet.Directories(), TDirectoriesPage::kExportId, exported.string());
+    Type(sheet, sheet.Directories(), TDirectoriesPage::kSDCardId, "~/card");
+    Choose(sheet, sheet.AutoDelete(), TAutoDeletePage::kChoiceId, 3);
+    ASSERT_TRUE(sheet.SetActivePage(sheet.GDT()));
+    sheet.GDT().Item<win::Button>(TGDTPage::kSwitchId)->Click();
+    Type(sheet, sheet.GDT(), TGDTPage::kFolderId, exchange.string());
+    Type(sheet, sheet.GDT(), TGDTPage::kOwnShortNameId, "HOL");
+    Type(sheet, sheet.GDT(), TGDTPage::kPracticeShortNameId, "");
+    Type(sheet, sheet.OfficeAddress(), OfficeAddressDlg::kAddressId, "Dr. A\nMain Street 1");
+    Type(sheet, sheet.TapeSettings(), TTapeSettingsPage::kCalDataLenId, "30");
+    Choose(sheet, sheet.TapeSettings(), TTapeSettingsPage::kSpeedId, 1);
+  }
+
   std::vector<std::string> Messages() const {
     std::vector<std::string> texts;
     for (const auto& asked : prompt_.Log()) {
@@ -90,42 +144,9 @@ TEST_F(OptionsCommandTest, OkStoresEveryKeyAndANewDocumentReadsThem) {
   Doc().GetSettings().SetInt(SettingKey::kSetupFontSize, 6);
   EXPECT_TRUE(PrintDialogWanted());
   RunCommand([&](TOptionsSheet& sheet) {
-    EXPECT_EQ(sheet.GetPageCount(), 8);
-    EXPECT_EQ(sheet.GetPage(0), &sheet.PrintSetup());
-    EXPECT_EQ(sheet.GetPage(4), static_cast<win::PropertyPage*>(&sheet.IOPort()));
-    EXPECT_EQ(sheet.GetPage(5), &sheet.GDT());
-    EXPECT_FALSE(sheet.HasApplyButton());
-    EXPECT_FALSE(sheet.HasHelpButton());
-    // The font slider takes the placeholder's place and the stored size.
-    TPrintSetupPage& setup = sheet.PrintSetup();
-    ASSERT_TRUE(sheet.SetActivePage(setup));
-    EXPECT_EQ(setup.Slider().GetDlgCtrlID(), TPrintSetupPage::kSliderId);
-    EXPECT_EQ(setup.Slider().GetWindowRectInParent(),
-              setup.GetDlgItem(TPrintSetupPage::kSliderPlaceId)->GetWindowRectInParent());
-    EXPECT_EQ(setup.Slider().GetRange(), std::make_pair(0, 10));
-    EXPECT_EQ(setup.Slider().GetPos(), 6);
-    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kLeftMarginId)->GetWindowText(), "0.4");
-    EXPECT_EQ(setup.Item<win::Edit>(TPrintSetupPage::kTopMarginId)->GetWindowText(), "0.5");
-    EXPECT_EQ(setup.Item<win::Button>(TPrintSetupPage::kShowPrintDlgId)->GetCheck(), 1);
-    Type(sheet, setup, TPrintSetupPage::kLeftMarginId, "0.75");
-    // Stored as typed: the printing engine makes a margin of 0 of it.
-    Type(sheet, setup, TPrintSetupPage::kTopMarginId, "abc");
-    setup.Slider().SetPosFromUser(9);
-    setup.Item<win::Button>(TPrintSetupPage::kShowPrintDlgId)->Click();
-    Choose(sheet, sheet.Units(), TUnitsPage::kUnitsId, 1);
-    Choose(sheet, sheet.Units(), TUnitsPage::kCableSetId, 1);
-    Type(sheet, sheet.Directories(), TDirectoriesPage::kDataId, data.string());
-    Type(sheet, sheet.Directories(), TDirectoriesPage::kExportId, exported.string());
-    Type(sheet, sheet.Directories(), TDirectoriesPage::kSDCardId, "~/card");
-    Choose(sheet, sheet.AutoDelete(), TAutoDeletePage::kChoiceId, 3);
-    ASSERT_TRUE(sheet.SetActivePage(sheet.GDT()));
-    sheet.GDT().Item<win::Button>(TGDTPage::kSwitchId)->Click();
-    Type(sheet, sheet.GDT(), TGDTPage::kFolderId, exchange.string());
-    Type(sheet, sheet.GDT(), TGDTPage::kOwnShortNameId, "HOL");
-    Type(sheet, sheet.GDT(), TGDTPage::kPracticeShortNameId, "");
-    Type(sheet, sheet.OfficeAddress(), OfficeAddressDlg::kAddressId, "Dr. A\nMain Street 1");
-    Type(sheet, sheet.TapeSettings(), TTapeSettingsPage::kCalDataLenId, "30");
-    Choose(sheet, sheet.TapeSettings(), TTapeSettingsPage::kSpeedId, 1);
+    ExpectTheSheetsPages(sheet);
+    ExpectThePrintPageAsStored(sheet);
+    FillEveryPage(sheet, data, exported, exchange);
     sheet.PressButton(win::kIdOk);
   });
   EXPECT_TRUE(Messages().empty());
@@ -195,6 +216,42 @@ TEST_F(OptionsCommandTest, FontSizeIsStoredOnlyWhenThePageWasShown) {
     EXPECT_EQ(settings.Text(SettingKey::kSetupMarginsLeft), "1.0");
     EXPECT_EQ(settings.Int(SettingKey::kSetupShowPrintDlg), 1);
   }
+}
+
+// The keys on the sheet: Tab walks the print page as it reads, top to bottom (the font slider
+// before the check box below it), and Left and Right on the focused tab header turn the pages,
+// the keys staying on the header.
+TEST_F(OptionsCommandTest, TheKeysWalkThePrintPageAsItReadsAndTurnPagesOnTheHeader) {
+  std::vector<int> walked;
+  std::vector<int> pages;
+  bool header_kept_keys = true;
+  RunCommand([&](TOptionsSheet& sheet) {
+    win::WindowSystem& ws = win::Windows();
+    const auto at = [&]() -> int {
+      win::Window* focus = ws.GetFocus();
+      if (focus == &sheet.Tabs()) return -1;
+      return focus != nullptr ? focus->GetDlgCtrlID() : 0;
+    };
+    walked.push_back(at());
+    for (int i = 0; i < 6; ++i) {
+      ws.PressKey(win::kVkTab);
+      walked.push_back(at());
+    }
+    sheet.Tabs().SetFocus();
+    for (const int key : {win::kVkRight, win::kVkRight, win::kVkLeft, win::kVkLeft, win::kVkLeft}) {
+      ws.PressKey(key);
+      pages.push_back(sheet.GetActiveIndex());
+      header_kept_keys = header_kept_keys && ws.GetFocus() == &sheet.Tabs();
+    }
+    sheet.PressButton(win::kIdCancel);
+  });
+  // The header is -1.
+  EXPECT_EQ(walked, (std::vector<int>{TPrintSetupPage::kLeftMarginId, TPrintSetupPage::kTopMarginId,
+                                      TPrintSetupPage::kSliderId, TPrintSetupPage::kShowPrintDlgId, -1,
+                                      win::kIdOk, win::kIdCancel}));
+  // Left on the first page stays there.
+  EXPECT_EQ(pages, (std::vector<int>{1, 2, 1, 0, 0}));
+  EXPECT_TRUE(header_kept_keys) << "a page shown by the keys took them from the header";
 }
 
 TEST_F(OptionsCommandTest, CancelChangesNothing) {
