@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QWidget>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -26,6 +28,7 @@
 #include "gfx/geometry.h"
 #include "layouts/hr_navigator_window.h"
 #include "layouts/st_trend_area.h"
+#include "platform/archive.h"
 #include "qt/screenshot.h"
 #include "views/window_area.h"
 #include "win/toolbar_window.h"
@@ -269,6 +272,31 @@ TEST_F(ScreenKeysTest, KeyTipsCoverNoOtherWindow) {
   }
   EXPECT_GE(tips, 3) << "F6 reached too few toolbars";
   EXPECT_FALSE(program_->Ended());
+}
+
+// An unanalysed recording analysed by the menu's keys with a Return typed ahead: the progress box
+// comes up with its Cancel focused, and the Return must leave the run going, which then saves the
+// recording analysed.
+TEST_F(ScreenKeysTest, AReturnTypedAheadLeavesTheAnalysisRunning) {
+  std::filesystem::create_directories(home_.DataDirectory());
+  const std::filesystem::path qrs = coretest::MakeSyntheticRecording(home_.DataDirectory() / "00007", 5);
+  const std::vector<uint8_t> unanalysed = platform::ReadFileBytes(qrs);
+  ASSERT_NO_FATAL_FAILURE(StartOnScreen({qrs.string()}));
+  frame_ = FrameAlone();
+  ASSERT_TRUE(frame_) << "no frame on the screen, or it never got the keys";
+  // "&Analysis" > "&Analyse recording", and Return at once after the entry's letter.
+  ASSERT_TRUE(Xdotool({"key", "alt+a"}));
+  ASSERT_TRUE(Beside(*frame_, true)) << "no Analysis menu by its key";
+  ASSERT_TRUE(Xdotool({"key", "a", "Return"}));
+  // The save replaces the file by a rename: it is always there, old or new.
+  const auto saved = [&] {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(qrs, error);
+    return !error && (size != unanalysed.size() || platform::ReadFileBytes(qrs) != unanalysed);
+  };
+  const bool analysed = WaitFor([&] { return program_->Ended() || saved(); }, kStartWaitMs);
+  if (!analysed) qthost::testing_support::SaveScreenshot(screen_->Grab(), "screen_keys_analysis_return");
+  EXPECT_TRUE(analysed && !program_->Ended()) << "the typed Return ended the analysis";
 }
 
 // On the heart-rate navigator's column of buttons Tab lights the next button and Shift+Tab the one

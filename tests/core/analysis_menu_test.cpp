@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -282,39 +284,78 @@ TEST_F(AnalysisMenuTest, ProgressDialogFollowsItsRunLogic) {
   Pump();
   WindowAnalysisDialogs dialogs;
   ScriptedProgress progress;
-  int step = 0;
-  on_idle_ = [&](win::Window* modal) {
-    auto* dialog = dynamic_cast<TAnalysisProgressDlg*>(modal);
-    if (dialog == nullptr) return false;
-    switch (step++) {
-      case 0:
-        EXPECT_EQ(dialog->GetWindowText(), "Analysis (external library)");
-        EXPECT_EQ(dialog->GetDlgItemText(analysis::kSampleFileTextId), "/data/00001.CMP");
+  // One step an idle round.
+  const std::function<void(TAnalysisProgressDlg&)> steps[] = {
+      [&](TAnalysisProgressDlg& dialog) {
+        EXPECT_EQ(dialog.GetWindowText(), "Analysis (external library)");
+        EXPECT_EQ(dialog.GetDlgItemText(analysis::kSampleFileTextId), "/data/00001.CMP");
         progress.display = {7, 3, 400, true};
         clock_.Advance(500);
-        return true;
-      case 1:
-        EXPECT_EQ(dialog->Bar().GetPos(), 7);
-        EXPECT_EQ(dialog->GetDlgItemText(analysis::kNormalCountId), "400");
-        EXPECT_EQ(dialog->GetDlgItemText(analysis::kVentricularCountId), "3");
-        // The engine consolidates: Cancel goes grey and Enter does nothing.
+      },
+      [&](TAnalysisProgressDlg& dialog) {
+        EXPECT_EQ(dialog.Bar().GetPos(), 7);
+        EXPECT_EQ(dialog.GetDlgItemText(analysis::kNormalCountId), "400");
+        EXPECT_EQ(dialog.GetDlgItemText(analysis::kVentricularCountId), "3");
+        // The engine consolidates: Cancel goes grey and Esc does nothing.
         progress.display.cancel_enabled = false;
         clock_.Advance(500);
-        return true;
-      case 2:
-        EXPECT_FALSE(dialog->GetDlgItem(analysis::kCancelButtonId)->IsWindowEnabled());
-        win::Windows().SetFocus(dialog);
-        win::Windows().PressKey(win::kVkReturn);
-        EXPECT_FALSE(dialog->Ended());
+      },
+      [&](TAnalysisProgressDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(analysis::kCancelButtonId)->IsWindowEnabled());
+        win::Windows().SetFocus(&dialog);
+        win::Windows().PressKey(win::kVkEscape);
+        EXPECT_FALSE(dialog.Ended());
         EXPECT_EQ(progress.cancels, 1);
         progress.Finish();
-        return true;
-      default:
-        return false;
-    }
+      },
+  };
+  size_t step = 0;
+  on_idle_ = [&](win::Window* modal) {
+    auto* dialog = dynamic_cast<TAnalysisProgressDlg*>(modal);
+    if (dialog == nullptr || step == std::size(steps)) return false;
+    steps[step++](*dialog);
+    return true;
   };
   EXPECT_EQ(dialogs.RunProgressDialog(progress), analysis::kResultFinished);
-  EXPECT_EQ(step, 3);
+  EXPECT_EQ(step, std::size(steps));
+}
+
+// The box comes up with Cancel focused while the user may still be typing: an Enter typed ahead
+// leaves the run going; Esc and Space on Cancel end it.
+TEST_F(AnalysisMenuTest, OnlyEscOrCancelItselfEndsTheRunNeverEnter) {
+  ASSERT_TRUE(Start({}));
+  Pump();
+  const struct {
+    const char* name;
+    int key;
+    int cancels;
+  } kCases[] = {
+      {"Enter", win::kVkReturn, 0},
+      {"Esc", win::kVkEscape, 1},
+      {"Space on Cancel", win::kVkSpace, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    WindowAnalysisDialogs dialogs;
+    ScriptedProgress progress;
+    progress.display = {3, 0, 100, true};
+    bool ended_by_key = false;
+    int step = 0;
+    on_idle_ = [&](win::Window* modal) {
+      auto* dialog = dynamic_cast<TAnalysisProgressDlg*>(modal);
+      if (dialog == nullptr || step++ > 0) return false;
+      win::Window* cancel = dialog->GetDlgItem(analysis::kCancelButtonId);
+      EXPECT_TRUE(cancel != nullptr && cancel->HasFocus()) << "the box comes up with Cancel focused";
+      win::Windows().PressKey(c.key);
+      ended_by_key = dialog->Ended();
+      if (!dialog->Ended()) progress.Finish();
+      return true;
+    };
+    const int result = dialogs.RunProgressDialog(progress);
+    EXPECT_EQ(progress.cancels, c.cancels);
+    EXPECT_EQ(ended_by_key, c.cancels > 0);
+    EXPECT_EQ(result, c.cancels > 0 ? analysis::kResultCancelled : analysis::kResultFinished);
+  }
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ void TAnalysisProgressDlg::Cancel() {
   EndDialog(progress_.GetResult());
 }
 
+bool TAnalysisProgressDlg::PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) {
+  // Not even on Cancel with the focus.
+  if (message == win::kWmKeyDown && wparam == static_cast<win::WParam>(win::kVkReturn)) return true;
+  return win::Dialog::PreTranslateMessage(message, wparam, lparam);
+}
+
 win::LResult TAnalysisProgressDlg::WindowProc(uint32_t message, win::WParam wparam, win::LParam lparam) {
   if (message == progress_.GetEndMessage()) {
     KillTimer(kTimerId);

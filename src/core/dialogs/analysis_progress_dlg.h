@@ -19,9 +19,11 @@ struct AnalysisProgressIds {
 
 // The progress dialog of an engine run: a bar over the minutes of the recording, the running
 // counts of normal and ventricular beats, the sample file, and Cancel. Its 500 ms timer shows
-// what the run logic reports; Cancel, Enter, Escape and closing the window all go to the run
-// logic, which decides whether the dialog ends (the run has stopped by then); the worker's end
-// message ends it with the run's result. User-interface thread only.
+// what the run logic reports; Cancel (clicked, or Space on it), Escape and closing the window go
+// to the run logic, which decides whether the dialog ends (the run has stopped by then); the
+// worker's end message ends it with the run's result. Enter does nothing: one typed ahead with
+// the command that started the run would otherwise throw the run away. User-interface thread
+// only.
 class TAnalysisProgressDlg : public win::Dialog {
  public:
   // Templates: the built-in engine (mode 0), the built-in engine's second dialog (mode 2) and the
@@ -32,10 +34,11 @@ class TAnalysisProgressDlg : public win::Dialog {
   TAnalysisProgressDlg(analysis::AnalysisProgress& progress, win::Window* parent = nullptr);
 
   win::ProgressBar& Bar() { return bar_; }
+  bool PreTranslateMessage(uint32_t message, win::WParam wparam, win::LParam lparam) override;
 
  protected:
   bool OnInitDialog() override;
-  void OnOK() override { Cancel(); }
+  void OnOK() override {}
   void OnCancel() override { Cancel(); }
   void OnClose() override { Cancel(); }
   void OnTimer(uintptr_t id) override;
