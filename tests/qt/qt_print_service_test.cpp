@@ -112,6 +112,16 @@ QPrintPreviewDialog* PreviewWithPages(int drawn, int& ticks) {
   return dialog;
 }
 
+// The same, made active as a user's keys find it, and the timer that looked for it stopped.
+QPrintPreviewDialog* ActivePreviewWithPages(QTimer& looker, int drawn, int& ticks) {
+  QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+  if (dialog == nullptr) return nullptr;
+  looker.stop();
+  dialog->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+  return dialog;
+}
+
 // Pages of one square each.
 void DrawPages(win::PrintJob& job, int pages) {
   for (int page = 0; page < pages; ++page) {
@@ -348,11 +358,8 @@ TEST_F(QtPrintServiceTest, PreviewPageBoxAndToolbarFollowTheKeys) {
   int dialog_height = 0;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+    QPrintPreviewDialog* dialog = ActivePreviewWithPages(closer, drawn, ticks);
     if (dialog == nullptr) return;
-    closer.stop();
-    dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
     auto* pages = dialog->findChild<QPrintPreviewWidget*>();
     auto* bar = dialog->findChild<QToolBar*>();
     QLineEdit* box = bar != nullptr ? PreviewPageBox(*bar) : nullptr;
@@ -419,11 +426,8 @@ TEST_F(QtPrintServiceTest, ThePreviewShowsTheKeyMarkFromTheStart) {
   std::vector<Stop> stops;
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [&] {
-    QPrintPreviewDialog* dialog = PreviewWithPages(drawn, ticks);
+    QPrintPreviewDialog* dialog = ActivePreviewWithPages(closer, drawn, ticks);
     if (dialog == nullptr) return;
-    closer.stop();
-    dialog->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
     qthost::testing_support::FocusShot held = qthost::testing_support::ShootFocus(dialog);
     for (int i = 0; i < 6 && held.focus != nullptr; ++i) {
       qthost::testing_support::SaveScreenshot(held.image, "preview_focus_" + std::to_string(i));
