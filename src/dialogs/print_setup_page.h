@@ -14,8 +14,8 @@ class ResourcePack;
 // kept as typed; the printing engine reads the number in them; German shows and takes them in
 // centimetres), the print font size (track bar 1082, 0..10, between its labels, so that Tab reaches
 // it before the check box below it) and whether the print dialog comes up before printing (check
-// 1064). The owner stores the values on OK; the
-// font size only when the page was shown, which `initialised` tells.
+// 1064). The owner stores the values on OK; the font size only when the page was shown, which
+// `initialised` tells.
 class TPrintSetupPage : public win::PropertyPage {
  public:
   static constexpr int kTemplateId = 183;
