@@ -1512,17 +1512,20 @@ void BeatEngine::AdaptReference(bool adapt) {
 // The followed shape has moved away from what learning found: on a lead of telling size it no
 // longer correlates with the learned shape as a similar beat would.
 bool BeatEngine::ReferenceDrifted() const {
-  // A lead of telling size: neither too small for its shape to count nor overdriven into clipping
-  // (no heart makes 20 mV), where the shape is the clipping's.
-  constexpr int32_t kDriftTellingLead = UvToUnits(250);
+  // A lead of telling size: at least a third of the larger lead's learned beat (a smaller one's
+  // shape follows its noise and the electrodes as much as the heart, at any gain) and not
+  // overdriven into clipping (no heart makes 20 mV), where the shape is the clipping's.
+  constexpr int32_t kDriftTellingFraction = 3;
   constexpr int32_t kOverdrivenLead = UvToUnits(20000);
   constexpr int kDriftWindowBefore = MsToSamples(96);
   constexpr int kDriftWindowAfter = MsToSamples(104);
   // A followed shape that slid by a sample or two is not a changed one.
   constexpr int kDriftShift = 2;
+  const int32_t larger = std::max(learned_mean_amplitude_[0], learned_mean_amplitude_[1]);
   for (int ch = 0; ch < kChannels; ++ch) {
     const size_t k = static_cast<size_t>(ch);
-    if (learned_mean_amplitude_[k] < kDriftTellingLead || learned_mean_amplitude_[k] > kOverdrivenLead)
+    if (kDriftTellingFraction * learned_mean_amplitude_[k] < larger ||
+        learned_mean_amplitude_[k] > kOverdrivenLead)
       continue;
     const int32_t t = learned_extreme_[k];
     const int from = t - kDriftWindowBefore;

@@ -355,6 +355,38 @@ TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
   EXPECT_EQ(s.true_positive, s.detected);
 }
 
+// The second lead's beats turn over little by little from the second minute to the fourth, so
+// that the shape followed drifts from the one learned on that lead alone. On a lead of the first's
+// size that is a changed beat, learned again; on a lead under a third of the first's the drift is
+// as likely the lead's noise and placement as the heart, and the learned shape stands.
+TEST(BeatEngineLearning, OnlyALeadOfTellingSizeDriftingBringsARelearning) {
+  struct Case {
+    const char* name;
+    double second_lead_scale;
+    bool relearned;
+  };
+  const Case kCases[] = {
+      {"second lead as large as the first", 1.6, true},
+      {"second lead under a third of the first", 0.3, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Recording rec;
+    for (auto& lead : rec.lead) lead.assign(static_cast<size_t>(5) * kMinute, 0);
+    const double rr = 60.0 * kRate / 72.0;
+    for (double t = rr; t < static_cast<double>(rec.lead[0].size()) - rr; t += rr) {
+      const double turned = std::clamp((t - kMinute) / (2.0 * kMinute), 0.0, 1.0);
+      BeatShape shape = NormalShape();
+      for (Wave& w : shape.lead[1]) w.mv *= c.second_lead_scale * (1.0 - 2.0 * turned);
+      AddBeat(rec, shape, t, 1.0);
+    }
+    BeatEngine e;
+    const RunResult r = RunEngine(rec, e);
+    ExpectSaneResult(r.output, static_cast<int32_t>(rec.lead[0].size()));
+    EXPECT_EQ(e.LearningPasses() > 1, c.relearned) << e.LearningPasses() << " learning passes";
+  }
+}
+
 // Whole runs
 
 TEST(BeatEngineRun, ARecordingShorterThanWarmUpAndLearningGivesNoBeatsAndStillFinishes) {
