@@ -19,6 +19,7 @@
 #include "support/mit_whole_analysis.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
+#include "support/wfdb_variants.h"
 
 namespace coretest {
 namespace {
@@ -1312,6 +1313,24 @@ TEST(MitStarts, FrequentVentricularEctopyMakesNoTachycardiaAtAnyStart) {
 // high threshold keeps T waves out: 203's triplet at 18:46 (181/min) lost its last beat and was
 // reported as a couplet, 205's at 15:27 (147/min) lost its middle one. A complex nearly as steep as
 // the beat before it, after a beat unlike the normal shape, is now detected there.
+// Record 208 from a recorder of half its gain: its beats (2.4 mV) fell to 1.2 mV, inside the size
+// range analysed unscaled, where the detector's fixed floors lost small normal beats after noise and
+// the PVCs of the trigeminy between them made a tachycardia (at 6 of 9 starts). Analysed at its
+// nominal size, every start has the ventricular calls it has at full gain and no tachycardia.
+TEST(MitStarts, ARecordAtHalfItsGainMakesNoTachycardiaAtAnyStart) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
+  const testsupport::WfdbRecord half = testsupport::WithWfdbGain(mit->record, 0.5);
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts208half");
+  for (int start = 0; start <= 8; ++start) {
+    SCOPED_TRACE(StartTrace(start));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(half, mit->annotations, start, false, folder);
+    EXPECT_TRUE(s.false_tachycardias.empty()) << s.false_tachycardias.size() << " false tachycardias";
+    EXPECT_GE(s.beats.VentricularSensitivity(), 99.0) << FoundAndMissed(s.beats);
+    EXPECT_GE(s.beats.VentricularPredictivity(), 98.5);
+  }
+}
+
 TEST(MitStarts, ARunsBeatSoonAfterAVentricularBeatIsDetected) {
   struct Case {
     const char* name;

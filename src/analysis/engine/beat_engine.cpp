@@ -35,17 +35,17 @@ constexpr int kLateExtreme = MsToSamples(32);
 constexpr int16_t kLeadModeSum = 3;  // the detector's lead mode for the sum of both leads
 
 // The rules' amplitude limits were set on records whose typical complex measured about 1 to 3.5 mV
-// peak to peak on the larger lead. A record whose complexes lie outside 1.15 to 2.6 mV (another
+// peak to peak on the larger lead. A record whose complexes lie outside 1.4 to 2.6 mV (another
 // recorder's gain, a small heart axis) has both leads scaled by one factor to 2.25 mV, a size the
-// rules see most; within the range it is analysed as it is. The range spans little more than a
-// factor of two: a record at half or twice its gain mostly falls outside it and is analysed near
-// the size it has at its own gain. The beats written carry no amplitude, so the factor shows
-// nowhere else. The size is the median peak-to-peak of 2 s windows over the first minutes (a window
+// rules see most; within the range it is analysed as it is. The range spans less than a factor of
+// two, so that of a record at its own gain and at half or twice it at most one is analysed
+// unscaled: the other is brought near that size. The beats written carry no amplitude, so the
+// factor shows nowhere else. The size is the median peak-to-peak of 2 s windows over the first minutes (a window
 // holds a complex at any rate above 30/min, and the median passes over artefacts and pauses), so
 // that a day made of copies of one record scales as the record. A scale is at most doubled, and a
 // noisy record is enlarged no further than brings its typical sample step to 100 uV: enlarged noise
 // would pass for complexes.
-constexpr int32_t kTunedLowAmplitude = UvToUnits(1150);
+constexpr int32_t kTunedLowAmplitude = UvToUnits(1400);
 constexpr int32_t kTunedHighAmplitude = UvToUnits(2600);
 constexpr int32_t kNominalAmplitude = UvToUnits(2250);
 constexpr int32_t kLargestEnlargedStep = UvToUnits(100);

@@ -108,9 +108,11 @@ TEST(BeatEngineSampleSource, StepBackWithinAndAcrossMinutes) {
   Recording rec;
   rec.lead[0].resize(3 * kMinute);
   rec.lead[1].resize(3 * kMinute);
+  // A ramp of two units a sample: its size is one the engine analyses unscaled, so that a sample
+  // read is the sample stored.
   for (size_t i = 0; i < rec.lead[0].size(); ++i) {
-    rec.lead[0][i] = static_cast<int16_t>(i % 30000);
-    rec.lead[1][i] = static_cast<int16_t>(-static_cast<int>(i % 30000));
+    rec.lead[0][i] = static_cast<int16_t>(2 * i % 30000);
+    rec.lead[1][i] = static_cast<int16_t>(-static_cast<int>(2 * i % 30000));
   }
   struct Case {
     const char* name;
@@ -121,9 +123,9 @@ TEST(BeatEngineSampleSource, StepBackWithinAndAcrossMinutes) {
     bool reread;  // the minute had to be loaded again (without marker reporting)
   };
   const Case kCases[] = {
-      {"within the minute", 7510, 5, 7505, 7505, false},
-      {"to the start of the minute", 7510, 10, 7500, 7500, true},
-      {"into the minute before", 7510, 20, 7490, 7490, true},
+      {"within the minute", 7510, 5, 7505, 15010, false},
+      {"to the start of the minute", 7510, 10, 7500, 15000, true},
+      {"into the minute before", 7510, 20, 7490, 14980, true},
       {"before the start", 100, 200, 0, -1, true},
   };
   for (const Case& c : kCases) {
