@@ -227,12 +227,18 @@ void BeatEngine::MergeOtherClassesIntoNormal() {
 // so, a class of them larger than j cannot turn j's normal beats ventricular by majority, as when the
 // learned shape was taken on other beats and the dominant rhythm was called ventricular for minutes
 // before the engine relearned it. Only a normal class of at least a learning's worth of normal calls
-// vouches for them; a stray one of a few beats does not.
+// vouches for them, and only for up to four times as many ventricular calls as it holds normal ones:
+// a stray one of a few beats does not. A count alone grows with the recording: over a day a stray
+// beat's class recurs often enough to pass it and would turn a class of PVCs normal.
 void BeatEngine::CountOnTimeCallsNormal(int i, int j) {
   constexpr int32_t kVouchingNormalCalls = 16;
+  constexpr int32_t kCallsVouchedPerNormalCall = 4;
   EngineTemplates& t = templates_;
   const TemplateStats& target = t.Stats(EngineTemplates::kNormal, j);
-  if (target.normal < kVouchingNormalCalls || target.normal <= target.ventricular) return;
+  const TemplateStats& joining = t.Stats(EngineTemplates::kVentricular, i);
+  if (target.normal < kVouchingNormalCalls || target.normal <= target.ventricular ||
+      int64_t{target.normal} * kCallsVouchedPerNormalCall < joining.ventricular)
+    return;
   t.SetAsideVentricularCalls(EngineTemplates::kVentricular, i,
                              [&](int32_t b) { return EngineTemplates::PrematureVentricularCall(beats_, b); });
   TemplateStats& s = t.Stats(EngineTemplates::kVentricular, i);

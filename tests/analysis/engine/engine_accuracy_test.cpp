@@ -136,8 +136,14 @@ TEST(BeatEngineAccuracy, MitBihRecordsRepeatedForADayScoreAsOneCopy) {
   // 48 copies of a 30-minute record make one 24-hour recording: whatever the engine keeps over a day
   // (learned shapes, counts, positions) must leave the later copies scored as the first.
   constexpr int kCopies = 48;
-  // Percentage points a figure over the copies may lie below the single copy's.
-  constexpr double kTolerance = 0.05;
+  struct Record {
+    const char* name;
+    double tolerance;  // percentage points a figure over the copies may lie below the single copy's
+  };
+  // 106's copies begin with the shape the end of the copy before left, not one learned on the
+  // record's first beats, and call a few beats otherwise; its many PVCs must stay ventricular all
+  // day, not lose a class of them to a stray normal class that the copies made large.
+  const Record kRecords[] = {{"100", 0.05}, {"800", 0.05}, {"106", 1.0}};
   const std::filesystem::path dir = ZK_SHARED_DIR "/data/mitdb";
   if (!std::filesystem::exists(dir / "100.hea")) GTEST_SKIP() << "MIT-BIH records not found in " << dir;
   using Figure = double (testsupport::MitScore::*)() const;
@@ -147,7 +153,7 @@ TEST(BeatEngineAccuracy, MitBihRecordsRepeatedForADayScoreAsOneCopy) {
       {"ventricular Se", &testsupport::MitScore::VentricularSensitivity},
       {"ventricular +P", &testsupport::MitScore::VentricularPredictivity},
   };
-  for (const char* name : {"100", "800"}) {
+  for (const auto& [name, tolerance] : kRecords) {
     SCOPED_TRACE(name);
     const testsupport::WfdbConversion conversion = ReadMitRecord(dir, name);
     const Recording rec = FromChannels(conversion.cmp_samples, conversion.truth);
@@ -178,7 +184,7 @@ TEST(BeatEngineAccuracy, MitBihRecordsRepeatedForADayScoreAsOneCopy) {
         SCOPED_TRACE(std::string(run) + ", " + figure);
         const double want = (one.*get)();
         if (std::isnan(want)) continue;
-        EXPECT_GE((score->*get)(), want - kTolerance);
+        EXPECT_GE((score->*get)(), want - tolerance);
       }
     }
   }
