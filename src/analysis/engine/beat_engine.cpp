@@ -40,11 +40,10 @@ constexpr int16_t kLeadModeSum = 3;  // the detector's lead mode for the sum of 
 // rules see most; within the range it is analysed as it is. The range spans less than a factor of
 // two, so that of a record at its own gain and at half or twice it at most one is analysed
 // unscaled: the other is brought near that size. The beats written carry no amplitude, so the
-// factor shows nowhere else. The size is the median peak-to-peak of 2 s windows over the first minutes (a window
-// holds a complex at any rate above 30/min, and the median passes over artefacts and pauses), so
-// that a day made of copies of one record scales as the record. A scale is at most doubled, and a
-// noisy record is enlarged no further than brings its typical sample step to 100 uV: enlarged noise
-// would pass for complexes.
+// factor shows nowhere else. The size is the median peak-to-peak of 2 s windows over the first minutes (a
+// window holds a complex at any rate above 30/min, and the median passes over artefacts and pauses), so that
+// a day made of copies of one record scales as the record. A scale is at most doubled, and a noisy record is
+// enlarged no further than brings its typical sample step to 100 uV: enlarged noise would pass for complexes.
 constexpr int32_t kTunedLowAmplitude = UvToUnits(1400);
 constexpr int32_t kTunedHighAmplitude = UvToUnits(2600);
 constexpr int32_t kNominalAmplitude = UvToUnits(2250);
@@ -487,10 +486,12 @@ bool BeatBeforeWasDoubleDetection(const RhythmFacts& f) {
 // the one before (within a tenth): a premature ventricular beat and its full compensatory pause.
 // Noise keeps no such timing.
 bool CompensatoryPauseAfter(const RhythmFacts& f) {
+  constexpr int64_t kSteadyPercent = 10;     // the two intervals before, apart by at most
+  constexpr int64_t kFullPausePercent = 10;  // the pair's sum off twice the interval by at most
   if (f.a <= 0 || f.p <= 0 || f.r1 <= 0 || f.r2 <= 0) return false;
-  const bool steady = 10 * Abs32(f.r1 - f.r2) <= f.r1;
+  const bool steady = 100 * int64_t{Abs32(f.r1 - f.r2)} <= kSteadyPercent * f.r1;
   const bool premature = 100 * int64_t{f.a} <= kPrematurePercent * int64_t{f.r1};
-  return steady && premature && 10 * Abs32(f.a + f.p - 2 * f.r1) <= 2 * f.r1;
+  return steady && premature && 100 * int64_t{Abs32(f.a + f.p - 2 * f.r1)} <= kFullPausePercent * 2 * f.r1;
 }
 
 // A ventricular beat or artefact with a quiet signal after its complex and no spike is no beat,
