@@ -108,6 +108,43 @@ int32_t HalfwayAfter(std::span<const int16_t, 150> b, int j) {
   return value >> kHalfDrop;
 }
 
+// Every shift of one match whose runs are all A's whole part and no shift of B is clamped, as for
+// nearly every beat: A's sums then hold for all shifts and B's move on by one slot a shift, so no
+// running sums are stored. The sums are those of the general path, whole numbers alike.
+void CorrelateWholeRuns(const int16_t* x, const int16_t* y, int n, std::span<int32_t> out) {
+  const int count = static_cast<int>(out.size());
+  int64_t sx = 0;
+  int64_t sxx = 0;
+  int64_t sy = 0;
+  int64_t syy = 0;
+  for (int k = 0; k < n; ++k) {
+    const int32_t xk = x[k];
+    const int32_t yk = y[k];
+    sx += xk;
+    sxx += xk * xk;
+    sy += yk;
+    syy += yk * yk;
+  }
+  const bool small_products =
+      int64_t{Peak(x, n)} * Peak(y, n + count - 1) * n <= std::numeric_limits<int32_t>::max();
+  for (int k = 0; k < count; ++k) {
+    if (k > 0) {
+      const int32_t leaving = y[k - 1];
+      const int32_t entering = y[k - 1 + n];
+      sy += entering - leaving;
+      syy += entering * entering - leaving * leaving;
+    }
+    Sums s;
+    s.n = n;
+    s.sx = sx;
+    s.sxx = sxx;
+    s.sy = sy;
+    s.syy = syy;
+    s.sxy = small_products ? SmallDot(x, y + k, n) : Dot(x, y + k, n);
+    out[static_cast<size_t>(k)] = Correlation(s);
+  }
+}
+
 }  // namespace
 
 void BeatEngineCorrelateHalfShifts(std::span<const int16_t, 150> a, std::span<const int16_t, 150> b, int from,
@@ -205,6 +242,13 @@ void BeatEngineCorrelateShifts(std::span<const int16_t, 150> a, std::span<const 
   const int a_lo = std::max(from, -shift_a);
   const int a_hi = std::min(to, kSlots - shift_a);
   if (a_hi <= a_lo) return;
+  const int shift_b_last = shift_b_first + static_cast<int>(out.size()) - 1;
+  if (shift_b_first > -from && to + shift_b_last < kSlots) {
+    // No shift is clamped, and each run is A's whole part: its B slots start at a_lo + shift_b,
+    // inside B as from + shift_b > 0, and end inside it as to + shift_b < kSlots.
+    CorrelateWholeRuns(a.data() + a_lo + shift_a, b.data() + a_lo + shift_b_first, a_hi - a_lo, out);
+    return;
+  }
   int shift_min = ClampShift(shift_b_first, from, to);
   int shift_max = shift_min;
   for (size_t k = 1; k < out.size(); ++k) {
