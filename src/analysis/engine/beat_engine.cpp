@@ -1275,14 +1275,17 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
   facts.diminutive = marks_.diminutive;
   facts.quiet_after = marks_.quiet_after;
   facts.spike = marks_.spike[0] || marks_.spike[1];
-  facts.shown_cleanly = ShownByACleanLead(f_);
+  // Only the rules for artefact and ventricular calls read these: a normal call, most beats, skips
+  // them (the step's scan of both leads' windows above all).
+  const bool not_normal = result != kResultNormal;
+  facts.shown_cleanly = not_normal && ShownByACleanLead(f_);
   facts.followed_cleanly = FollowedOnACleanLead(f_);
   facts.beat_sized = BeatSizedOnBothLeads(f_);
-  facts.one_lead_only = OnOneLeadOnly(f_, result == kResultVentricular);
+  facts.one_lead_only = not_normal && OnOneLeadOnly(f_, result == kResultVentricular);
   facts.p_wave_before_qrs = written_p_like_ && current_after_p_wave_;
   facts.qrs_sized = QrsSizedOnBothLeads(f_);
   facts.flat_and_small = FlatOnOneLeadSmallOnTheOther(f_);
-  facts.step_beside_small = StepBesideASmallLead();
+  facts.step_beside_small = not_normal && StepBesideASmallLead();
   for (size_t c = 0; c < kChannels; ++c)
     if (written_correlation_[c] < kPoorCorrelation && !written_small_amplitude_[c])
       facts.poorly_matched = true;
