@@ -202,4 +202,38 @@ class QrsDetector {
   int16_t search_candidate = 0;
 };
 
+// After the quiet of a P-R segment and a P-R interval's distance, a complex reaching the tracking
+// level and steep enough against the moved detection's peak takes the detection: the steep QRS after
+// a P wave nearly as tall. The quiet, the distance and the margin keep a notched or wide complex on
+// its first slope. Without the quiet (a P wave whose slopes never settle) the complex must be half
+// again as steep: one complex's notch is never that far from its first slope and that much steeper.
+// In the header, so that the engine's loop takes it inline: it runs at every sample of nearly every
+// beat's P-R stretch.
+inline void QrsDetector::WatchForQrsAfterPWave() {
+  retrigger = 0;
+  found = 0;
+  since_moved = SatIncrement16(since_moved);
+  // Nearly every beat is watched, few of them with a lead left flat.
+  if (flat_lead != 0 && QrsAfterTheFlatLead()) return;
+  const bool qrs_due = since_moved >= kPWaveToQrs && current_value >= levels.tracking_level;
+  if (p_wave_watch == 1 && !(qrs_due && 2 * int32_t{current_value} >= 3 * int32_t{moved_peak})) {
+    moved_peak = std::max(moved_peak, current_value);
+    quiet_samples = 2 * current_value < moved_peak ? static_cast<int16_t>(quiet_samples + 1) : int16_t{0};
+    if (quiet_samples >= kQuietBeforeQrs) p_wave_watch = 2;
+  } else if (qrs_due && (p_wave_watch == 1 || SteepEnoughAfterPWave(current_value))) {
+    tracking = 0;
+    p_wave_watch = 0;
+    retrigger = 1;
+  }
+}
+
+inline void QrsDetector::WatchAfterProcessing() {
+  if (since_moved >= kLongestPr) {
+    p_wave_watch = 0;
+    return;
+  }
+  WatchForQrsAfterPWave();
+  after_p_wave = retrigger;
+}
+
 }  // namespace beat_engine
