@@ -59,14 +59,15 @@ int64_t Dot(const int16_t* x, const int16_t* y, int n) {
 
 // The same sum in 32 bits, for runs whose products cannot add up past them: the compiler then
 // multiplies and adds pairs of samples in one step.
-int32_t SmallDot(const int16_t* x, const int16_t* y, int n) {
+[[gnu::always_inline]] inline int32_t SmallDot(const int16_t* x, const int16_t* y, int n) {
   int32_t sum = 0;
   for (int k = 0; k < n; ++k) sum += int32_t{x[k]} * y[k];
   return sum;
 }
 
-// The largest magnitude among n samples (that of -32768 needs more than 16 bits).
-int32_t Peak(const int16_t* values, int n) {
+// The largest magnitude among n samples (that of -32768 needs more than 16 bits). Inline: each match
+// takes two.
+[[gnu::always_inline]] inline int32_t Peak(const int16_t* values, int n) {
   int16_t highest = 0;
   int16_t lowest = 0;
   for (int k = 0; k < n; ++k) {

@@ -209,7 +209,7 @@ class QrsDetector {
 // again as steep: one complex's notch is never that far from its first slope and that much steeper.
 // In the header, so that the engine's loop takes it inline: it runs at every sample of nearly every
 // beat's P-R stretch.
-inline void QrsDetector::WatchForQrsAfterPWave() {
+[[gnu::always_inline]] inline void QrsDetector::WatchForQrsAfterPWave() {
   retrigger = 0;
   found = 0;
   since_moved = SatIncrement16(since_moved);
@@ -227,7 +227,7 @@ inline void QrsDetector::WatchForQrsAfterPWave() {
   }
 }
 
-inline void QrsDetector::WatchAfterProcessing() {
+[[gnu::always_inline]] inline void QrsDetector::WatchAfterProcessing() {
   if (since_moved >= kLongestPr) {
     p_wave_watch = 0;
     return;
