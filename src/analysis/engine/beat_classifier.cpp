@@ -1271,44 +1271,6 @@ bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int1
   return 100 * std::max(relative[0], relative[1]) < kAxisKeptPercent * std::min(relative[0], relative[1]);
 }
 
-// Two complexes under 300 ms apart are not both beats. A V call from the undecided group so soon
-// after a V call, following the learned shape closely on a lead (r 0.98 or more), is the normal beat
-// and the call before it the artefact: its prematurity was measured from that artefact (as in
-// noise). No ventricular beat of a run fits the normal shape so closely. It is written normal.
-bool LikeTheShapeRightAfterAVentricularCall(const ClassifierDecision& decision, int16_t last_result) {
-  constexpr int32_t kTooSoonMs = 300;
-  const ClassifierFeatures& f = decision.features;
-  if (decision.result != kResultVentricular || decision.group != 2 || last_result != kResultVentricular)
-    return false;
-  if (f.coupling_ms <= 0 || f.coupling_ms >= kTooSoonMs) return false;
-  return f.correlation[0] >= kClosestShape || f.correlation[1] >= kClosestShape;
-}
-
-// A V call with no interval after it (the beat measured when a relearning discarded the shape) has
-// no prematurity: the on-time check that gives a V call on the shape back as normal never sees it.
-// A clean lead that follows the learned shape closely (r 0.97 or more) at 0.85 to 1.15 of its
-// size, the beat no earlier than 0.8 of the normal pace: a conducted beat whose other lead noise or
-// a changed axis made unlike. It is written normal.
-bool OnTheShapeWithoutAnIntervalAfter(const ClassifierDecision& decision, int32_t coupling_ms,
-                                      int32_t normal_interval_ms) {
-  constexpr int64_t kNotEarlyPercent = 80;
-  constexpr int64_t kKeptSizeLeastPercent = 85;  // of the learned mean amplitude
-  constexpr int64_t kKeptSizeMostPercent = 115;
-  const ClassifierFeatures& f = decision.features;
-  if (decision.result != kResultVentricular || f.following_ms > 0 || normal_interval_ms <= 0 ||
-      int64_t{coupling_ms} * 100 < int64_t{normal_interval_ms} * kNotEarlyPercent)
-    return false;
-  for (size_t k = 0; k < kChannels; ++k) {
-    const int64_t mean = f.mean_amplitude[k];
-    const int64_t a = f.amplitude[k];
-    if (mean >= kTellingMean && f.noise_score[k] <= kStillNoise && !f.noise_marked[k] &&
-        f.correlation[k] >= kVeryCloseShape && 100 * a >= kKeptSizeLeastPercent * mean &&
-        100 * a <= kKeptSizeMostPercent * mean)
-      return true;
-  }
-  return false;
-}
-
 // A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
 // unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
 // noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
@@ -1378,10 +1340,7 @@ void BeatEngine::ReviewDecision(ClassifierDecision& decision) {
       on(RuleStep::kTallAndUnlike) && TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
   written_normal_ =
       (on(RuleStep::kSmallAndUnlike) && SmallAndUnlikeOutsideARun(decision, last_result_)) ||
-      (on(RuleStep::kNearTheShape) && NearTheShapeSizeAndAxisOutsideARun(decision, last_result_)) ||
-      (on(RuleStep::kLikeTheShapeAfterV) && LikeTheShapeRightAfterAVentricularCall(decision, last_result_)) ||
-      (on(RuleStep::kOnTheShapeWithoutInterval) &&
-       OnTheShapeWithoutAnIntervalAfter(decision, pre_ms_, slow_normal_interval_ms_));
+      (on(RuleStep::kNearTheShape) && NearTheShapeSizeAndAxisOutsideARun(decision, last_result_));
 }
 
 int16_t BeatEngine::BeatEngineClassifyBeat() {

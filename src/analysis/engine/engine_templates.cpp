@@ -1084,53 +1084,6 @@ void EngineTemplates::RelabelTallAndUnlikeBeats(EngineBeatList& beats) {
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
 }
 
-// A ventricular call that its class of a normal majority outvoted, where it and the beats beside it
-// make three or more in a row written ventricular or such calls: a run's beat whose shape, near the
-// normal one on a lead, fell into a class of conducted beats, and the vote read the run as a
-// bigeminy or a couplet. Each such call came in a quiet signal, turned the axis, fits the learned
-// shape only loosely and is not smaller on both leads (a conducted beat keeps the axis); it came
-// under 0.8 of the normal pace after the beat before it and under 0.8 of the interval after it or
-// of the one ahead of the beat before it: a run opens early and ends before a pause, where a
-// conducted beat after a false call comes on time. At least one beat of the stretch stayed
-// ventricular by its own class's vote.
-void EngineTemplates::RelabelOutvotedCallsOfARun(EngineBeatList& beats) {
-  constexpr size_t kShortestRun = 3;
-  if (normal_pace_ <= 0) return;
-  const std::vector<int32_t> order = BeatsOtherThanArtefacts(beats);
-  const auto gap = [&](size_t from) {
-    return from + 1 < order.size()
-               ? int64_t{beats.GetAt(order[from + 1]).position} - beats.GetAt(order[from]).position
-               : int64_t{0};
-  };
-  const auto written = [&](size_t m) { return beats.GetAt(order[m]).beat_class == kClassVentricular; };
-  const auto outvoted = [&](size_t m) {
-    const int32_t k = order[m];
-    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
-    if (m == 0 || beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassNormal ||
-        fit.called != kClassVentricular || !fit.quiet || !fit.axis_turned || fit.faint ||
-        fit.better_lead >= kLooseFit)
-      return false;
-    const int64_t coupling = gap(m - 1);
-    const bool early = coupling * 100 <= gap(m) * kRunPacePercent ||
-                       (m >= 2 && coupling * 100 <= gap(m - 2) * kRunPacePercent);
-    return early && coupling * 100 <= int64_t{normal_pace_} * kRunPacePercent;
-  };
-  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
-  for (size_t first = 0; first < order.size();) {
-    size_t end = first;
-    bool any_written = false;
-    while (end < order.size() && (written(end) || outvoted(end))) {
-      any_written = any_written || written(end);
-      ++end;
-    }
-    if (end - first >= kShortestRun && any_written)
-      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
-    first = std::max(end, first + 1);
-  }
-  MoveNormalCallsToAVentricularClass(beats,
-                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
-}
-
 // A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
 // normal beat's on a lead, files every second beat among normal beats; relabelled by the
 // classifier's calls, the run would read as bigeminy. Such a beat sits early between two
@@ -1179,44 +1132,6 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
            ((run_goes_on(index, -1) && run_goes_on(index, +1)) || paired(index, -1) || paired(index, +1) ||
             turned_on_one_side(index));
   });
-}
-
-// The same beats of an alternating ventricular tachycardia may be called normal and filed among
-// the artefacts, where no class's vote reaches them and the collecting normal class takes them in
-// the end. One that came early between two ventricular calls, its neighbours under 1.7 normal
-// intervals apart, with the beats two before and two after it ventricular calls or such beats too,
-// is a beat of the run: it moves to a ventricular class of its own.
-void EngineTemplates::RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats) {
-  const int target = FirstEmpty(kVentricular, kClasses);
-  if (target < 0 || normal_pace_ <= 0) return;
-  std::vector<bool> inside(static_cast<size_t>(beats.GetSize()), false);
-  for (int cls = 0; cls < kClasses; ++cls)
-    for (const int32_t i : List(kArtefact, cls))
-      inside[static_cast<size_t>(i)] = !beats.IsNoise(i) && beats.GetAt(i).beat_class == kClassNormal &&
-                                       EarlyBetweenVentricularBeats(beats, i) &&
-                                       AtTachycardicRate(beats, i, normal_pace_);
-  const auto run_goes_on = [&](int32_t i, int32_t step) {
-    const int32_t next = BeatBeside(beats, i, step);
-    const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
-    return second >= 0 &&
-           (inside[static_cast<size_t>(second)] || beats.GetAt(second).beat_class == kClassVentricular);
-  };
-  std::vector<int32_t> moved;
-  for (int cls = 0; cls < kClasses; ++cls) {
-    std::vector<int32_t>& list = List(kArtefact, cls);
-    const auto from = std::stable_partition(list.begin(), list.end(), [&](int32_t i) {
-      return !(inside[static_cast<size_t>(i)] && run_goes_on(i, -1) && run_goes_on(i, +1));
-    });
-    TemplateStats& stats = Stats(kArtefact, cls);
-    stats.normal = std::max(0, stats.normal - static_cast<int32_t>(list.end() - from));
-    moved.insert(moved.end(), from, list.end());
-    list.erase(from, list.end());
-  }
-  if (moved.empty()) return;
-  std::sort(moved.begin(), moved.end());
-  for (const int32_t i : moved) beats.SetClass(i, kClassVentricular);
-  Stats(kVentricular, target).ventricular = static_cast<int32_t>(moved.size());
-  List(kVentricular, target) = std::move(moved);
 }
 
 // Three or more beats in a row, each following the one before at under 0.7 of the normal interval

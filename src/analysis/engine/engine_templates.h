@@ -73,9 +73,7 @@ class EngineTemplates {
 
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
-  void RelabelOutvotedCallsOfARun(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
-  void RelabelFiledAsideCallsInsideVentricularRuns(EngineBeatList& beats);
   void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
   void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);

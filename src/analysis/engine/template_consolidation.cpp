@@ -146,9 +146,7 @@ void BeatEngine::ConsolidateTemplates() {
   using beat_engine::RuleStep;
   constexpr std::pair<RuleStep, Pass> kRelabelPasses[] = {
       {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
-      {RuleStep::kOutvotedRunCalls, &EngineTemplates::RelabelOutvotedCallsOfARun},
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
-      {RuleStep::kFiledAsideInsideRuns, &EngineTemplates::RelabelFiledAsideCallsInsideVentricularRuns},
       {RuleStep::kFastUnlikeRuns, &EngineTemplates::RelabelFastRunsOfUnlikeBeats},
       {RuleStep::kNormalGoingOnARun, &EngineTemplates::RelabelNormalCallsGoingOnARun},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},

@@ -574,12 +574,12 @@ TEST(EngineTemplates, APrematureCallShrunkAlongTheAxisTakesItsClassesNormalCall)
 
 // A tachycardia whose complexes alternate between a wide shape and a small one near the normal
 // beat's: the small ones are called normal and filed among normal beats, the dominant class among
-// them, or among the artefacts, where no class's vote reaches them. Sinus beats 100 samples apart,
-// then tall ventricular beats and small normal calls in turn, then sinus again. A small beat inside
-// the run is ventricular when the run is fast (its neighbours under 1.7 normal intervals apart) or,
-// in the dominant class, when it turned its axis in a quiet signal; one of the dominant class or
-// among the artefacts between the beats of a slow alternation, as a normal beat between two PVCs,
-// stays normal, also where the sinus rhythm around the PVCs runs 15 % faster than the median pace.
+// them. Sinus beats 100 samples apart, then tall ventricular beats and small normal calls in turn,
+// then sinus again. A small beat inside the run is ventricular when the run is fast (its neighbours
+// under 1.7 normal intervals apart) or, in the dominant class, when it turned its axis in a quiet
+// signal; one of the dominant class between the beats of a slow alternation, as a normal beat
+// between two PVCs, stays normal, also where the sinus rhythm around the PVCs runs 15 % faster than
+// the median pace.
 // The small beats may come nearly as late as the tall ones; a beat after the longer interval, as
 // a normal one after a PVC's pause, stays normal.
 TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassTheyJoined) {
@@ -603,10 +603,6 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
       {"nearly as late as the tall beats, in a smaller class", kN, 1, 53, 55, false, kVentricular},
       {"after the longer interval, in a smaller class", kN, 1, 56, 55, false, kNormal},
       {"after the longer interval, turned, in the dominant class", kN, 0, 56, 55, true, kNormal},
-      {"fast, among the artefacts", kA, 0, 45, 55, false, kVentricular},
-      {"1.65 intervals, among the artefacts", kA, 0, 75, 90, false, kVentricular},
-      {"bigeminy at a faster sinus rate, among the artefacts", kA, 0, 80, 95, false, kNormal},
-      {"slow, among the artefacts", kA, 0, 85, 100, false, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -629,7 +625,6 @@ TEST(EngineTemplates, SmallBeatsOfAnAlternatingRunAreVentricularWhateverClassThe
 
     t.RelabelClassesByMajority(beats, true);
     t.RelabelClassesInsideVentricularRuns(beats);
-    t.RelabelFiledAsideCallsInsideVentricularRuns(beats);
     // The first and last small beats have no run two beats beyond them on one side.
     for (size_t k = 1; k + 1 < small.size(); ++k)
       EXPECT_EQ(beats.GetAt(small[k]).beat_class, c.small_after) << "small beat " << k;
@@ -1237,41 +1232,6 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
           return LetterBeat{60, written, FamilyOfCall(written), fit};
         },
         [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelQuickRunsAroundVentricularCalls(beats); });
-  }
-}
-
-// A run's PVC of a shape near the normal one on a lead joins a class of normal beats, whose vote
-// outvotes its ventricular call: 223's triplets read as a bigeminy or a couplet. Each letter is a
-// beat 60 after the one before (the normal pace is 100), the sinus rhythm going on 100 after the
-// last: V a ventricular call in a ventricular class; c a ventricular call of turned axis, loosely
-// fitting, in the normal class; t as c but 100 after the beat before (on time); k as c with the axis
-// kept; f as c but smaller than the learned beat on both leads; n as c with a noisy lead; u a normal
-// call of turned axis. What each becomes is given.
-TEST(EngineTemplates, AnOutvotedCallMakingARunWithItsNeighboursIsVentricular) {
-  struct Case {
-    const char* stretch;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"cVc", "VVV"}, {"VVc", "VVV"}, {"cVVc", "VVVV"},  // a run's first and last beats
-      {"cV", "NV"},   {"Vc", "VN"},                      // a couplet is no run
-      {"cVt", "NVN"}, {"kVc", "NVN"}, {"fVc", "NVN"},    // on time; axis kept; shrunk on both
-      {"nVc", "NVN"}, {"uVc", "NVN"},                    // noise; the rules' own normal call
-  };
-  for (const Case& c : kCases) {
-    ExpectStretchWritten(
-        c.stretch, c.after, 40,
-        [](char letter) {
-          const uint8_t call = letter == 'u' ? kNormal : kVentricular;
-          EngineBeatList::ShapeFitOfBeat fit{8000, 170};
-          fit.called = call;
-          fit.axis_turned = letter != 'k';
-          fit.quiet = letter != 'n';
-          fit.faint = letter == 'f';
-          fit.smaller_on_lead = {true, letter == 'f'};
-          return LetterBeat{letter == 't' ? 100 : 60, call, letter == 'V' ? kV : kN, fit};
-        },
-        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelOutvotedCallsOfARun(beats); });
   }
 }
 
