@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <exception>
 #include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "analysis/analysis_texts.h"
+#include "document/document_context.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
 #include "support/wfdb_variants.h"
@@ -33,22 +39,56 @@ TEST(MitWholeAnalysis, Record100FromItsFirstSampleFindsItsBeatsAndItsVentricular
 // With 0.15 mV of noise no learning pass on 115 finds its beats: the lead whose complex is small
 // fits no beat to the first. The beats are still written and classified by the best pass's shape,
 // and the run says that their classes are doubtful and why. Seed 1000 is mit_ec57's at start 0.
+// Two such runs go on at once, as mit_ec57's jobs and a batch's workers do: each says it to its own
+// prompt, and neither writes the process-wide prompt or document context, which the program's
+// user-interface thread owns (a shared prompt's log grown from two threads corrupted the heap).
 TEST(MitWholeAnalysis, Record115InNoiseThatNoLearningPassGetsThroughHasItsBeatsAndSaysWhy) {
   if (!std::filesystem::exists(kWholeMitdb / "115.hea"))
     GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
   const testsupport::WfdbRecord record =
       testsupport::WithWfdbGaussianNoise(testsupport::ReadWfdbRecord(kWholeMitdb / "115"), 0.15, 1000);
   const auto annotations = testsupport::ReadWfdbAnnotations(kWholeMitdb / "115.atr");
-  win::ScriptedPrompt prompt;
-  const win::ScopedPrompt prompt_guard(prompt);
-  const MitWholeAnalysis result =
-      RunMitWholeAnalysis(record, annotations, 0, 1, testsupport::MakeTestDir("mitwhole115noise"));
+  win::ScriptedPrompt process_prompt;
+  const win::ScopedPrompt prompt_guard(process_prompt);
+  document::DocumentContext& process_context = document::Context();
+  const document::ChannelSet process_channels = process_context.g_AnalysisChannels;
+  const document::ChannelSet marked{2, 1, {1, 0, 0}};
+  process_context.g_AnalysisChannels = marked;
 
-  EXPECT_GT(result.score.Sensitivity(), 99.0);
-  EXPECT_GT(result.score.PositivePredictivity(), 99.0);
-  EXPECT_GT(result.normal, 1500);
-  ASSERT_EQ(prompt.Log().size(), 1u);
-  EXPECT_EQ(prompt.Log()[0].text, analysis::AnalysisText(analysis::texts::kShapeFromFewBeats));
+  std::array<MitWholeAnalysis, 2> results;
+  std::array<std::string, 2> errors;
+  // Made here: the list of test folders is the test thread's.
+  const std::array<std::filesystem::path, 2> folders{testsupport::MakeTestDir("mitwhole115noise0"),
+                                                     testsupport::MakeTestDir("mitwhole115noise1")};
+  {
+    std::vector<std::jthread> runs;
+    for (size_t run = 0; run < results.size(); ++run) {
+      runs.emplace_back([&, run] {
+        try {
+          results[run] = RunMitWholeAnalysis(record, annotations, 0, 1, folders[run]);
+        } catch (const std::exception& e) {
+          errors[run] = e.what();
+        }
+      });
+    }
+  }
+  const document::ChannelSet channels_after = process_context.g_AnalysisChannels;
+  process_context.g_AnalysisChannels = process_channels;
+
+  for (size_t run = 0; run < results.size(); ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const MitWholeAnalysis& result = results[run];
+    ASSERT_EQ(errors[run], "");
+    EXPECT_GT(result.score.Sensitivity(), 99.0);
+    EXPECT_GT(result.score.PositivePredictivity(), 99.0);
+    EXPECT_GT(result.normal, 1500);
+    EXPECT_EQ(result.messages,
+              std::vector<std::string>{analysis::AnalysisText(analysis::texts::kShapeFromFewBeats)});
+  }
+  EXPECT_EQ(results[0].normal, results[1].normal);
+  EXPECT_EQ(results[0].detections.size(), results[1].detections.size());
+  EXPECT_TRUE(process_prompt.Log().empty());
+  EXPECT_EQ(channels_after, marked);
 }
 
 }  // namespace

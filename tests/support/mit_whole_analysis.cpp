@@ -18,12 +18,14 @@
 #include "platform/clock.h"
 #include "platform/io_error.h"
 #include "platform/profile_store.h"
+#include "platform/worker.h"
 #include "support/analysis_services.h"
 #include "support/cmp_writer.h"
 #include "support/recording_setup.h"
 #include "support/resampler.h"
 #include "support/test_recordings.h"
 #include "support/wfdb_converter.h"
+#include "win/prompt.h"
 
 namespace coretest {
 
@@ -116,13 +118,17 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
                                      const beat_engine::RuleSteps& steps_off) {
   const engine_test::Recording leads =
       copies == 1 ? recording.leads : engine_test::Repeat(recording.leads, copies);
-  const std::filesystem::path base = folder / ("MIT" + recording.name);
-  const std::string qrs = WriteStartRecording(leads, base, "MIT-BIH record " + recording.name).string();
-
-  // A document context of its own, for this thread and the analysis threads it starts: runs on
-  // other threads keep theirs.
+  // A document context and a prompt of its own, for this thread and the analysis threads it
+  // starts, as a batch worker has them: runs on other threads keep theirs. Set before the first
+  // document, the one that writes the recording, which resets the context's channel sets.
   document::DocumentContext context;
   const document::ScopedThreadContext scoped_context(context);
+  win::ScriptedPrompt prompt;
+  const platform::ScopedThreadSlot scoped_prompt(platform::ThreadSlot::kPrompt,
+                                                 static_cast<win::Prompt*>(&prompt));
+
+  const std::filesystem::path base = folder / ("MIT" + recording.name);
+  const std::string qrs = WriteStartRecording(leads, base, "MIT-BIH record " + recording.name).string();
   platform::MemoryProfileStore profile;
   const platform::ManualClock clock(platform::LocalDateTime{2024, 1, 15, 12, 0, 0, 0});
   SettingsDefaults defaults;
@@ -170,6 +176,7 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
       testsupport::ScoreMitBeats(references, detections, testsupport::kMitMatchWindowSamples, 0);
   out.supraventricular_score = testsupport::ScoreMitSupraventricular(references, detections, out.score);
   out.detections = std::move(detections);
+  for (const win::ScriptedPrompt::Asked& asked : prompt.Log()) out.messages.push_back(asked.text);
   return out;
 }
 

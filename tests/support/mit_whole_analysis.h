@@ -65,6 +65,8 @@ struct MitWholeAnalysis {
   // The beats as scored, and the ventricular pattern events (couplets to trigeminy) of the event list.
   std::vector<testsupport::MitDetection> detections;
   std::vector<testsupport::MitEvent> ventricular_events;
+  // What the run told the user in message boxes, in order (the run has a prompt of its own).
+  std::vector<std::string> messages;
 };
 
 // Writes the recording, played `copies` times back to back, into `folder` as an unanalysed
@@ -73,9 +75,9 @@ struct MitWholeAnalysis {
 // compressed file, then the take-over, the rhythm detectors with the
 // supraventricular detection, events and pauses, the template classes and the example strips.
 // The ST step is left out: it changes no beat and none of the events counted here. Throws platform::IoError
-// when the recording cannot be written, opened or analysed. The run has a document context of its
-// own: runs in different folders may go on at once on several threads. The engine runs without
-// the rule steps in steps_off.
+// when the recording cannot be written, opened or analysed. The run has a document context and a
+// prompt of its own: runs in different folders may go on at once on several threads. The engine
+// runs without the rule steps in steps_off.
 MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int copies,
                                      const std::filesystem::path& folder,
                                      const beat_engine::RuleSteps& steps_off = {});
