@@ -1508,8 +1508,8 @@ TEST(MitStarts, ABaselineStepOnOneLeadInsideARegularIntervalIsNoBeat) {
                              {{0, false}, {3, false}, {8, false}, {0, true}, {1, true}});
 }
 
-// A beat tall and unlike the shape on its tall lead is ventricular only early after a V call (223's
-// triplet at 12:27, a row of the score table of the same name): 114's conducted beats at 23:29 and 23:44,
+// A beat tall and unlike the shape on its tall lead is ventricular only early after a V call (as in
+// 223's triplet at 12:27; the relabel unit tests hold that side): 114's conducted beats at 23:29 and 23:44,
 // twice the size and unlike on the first lead, come on time, and 115's artefact at 27:22, tall and unlike on
 // its second lead, after a normal beat; both stay not ventricular.
 TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
