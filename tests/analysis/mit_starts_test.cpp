@@ -562,9 +562,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {.no_false_tachycardia = true},
                   {.max_false_v = 95, .min_true_v = 975, .min_runs_found = 50}},
         // In 203 most runs of 3 to 9 PVCs were called normal beat by beat: each run beat was compared with
-        // the one before it, not with the normal beat. Quick beats in a row, each unlike the normal shape on
-        // both leads in a quiet signal, are a ventricular run: from start 1, 1 of the 17 runs was found,
-        // from start 4, 7.
+        // the one before it, not with the normal beat. From start 1, 1 of the 17 runs was found, from
+        // start 4, 7.
         ScoreCase{"QuickRunsOfBeatsUnlikeTheNormalOneAreFound",
                   "203",
                   {{1}, {4}},
@@ -718,10 +717,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{8, kNoise}},
                   {.no_false_tachycardia = true, .found = {{1496, 1498}}},
                   {}},
-        // Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 20:02 and
-        // 24:57), called normal on its noisy first lead, shared a class with a PVC of its shape; the class
-        // turned ventricular without a clear majority and filed it aside with the normal beats of no class,
-        // where the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
+        // Also in 203 with noise: a beat of a run (the last at 12:21 and 12:38, the first at 24:57), called
+        // normal on its noisy first lead, shared a class with a PVC of its shape; the class turned
+        // ventricular without a clear majority and filed it aside with the normal beats of no class, where
+        // the rules that find runs did not look. The run read as a triplet, a couplet or nothing.
         ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
                   "203",
                   {{1, kNoise}},
@@ -731,11 +730,6 @@ INSTANTIATE_TEST_SUITE_P(
                   "203",
                   {{5, kNoise}},
                   {.no_false_tachycardia = true, .found = {{757, 759}}},
-                  {}},
-        ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
-                  "203",
-                  {{3, kNoise}},
-                  {.no_false_tachycardia = true, .found = {{1201, 1203}}},
                   {}},
         ScoreCase{"ARunsBeatFiledAsideFromAMixedClassStaysInTheRun",
                   "203",
@@ -1161,18 +1155,6 @@ INSTANTIATE_TEST_SUITE_P(
                   .record = "106",
                   .runs = {{1}, {3}, {6}, {0, kNoise}},
                   .seconds = {870.53, 1702.29}},
-        // Record 207 near 28:54 runs a ventricular escape rhythm at about one beat a second, slower than its
-        // normal beats; one escape beat of another form, unlike the normal shape on both leads but coming at
-        // the rhythm's pace and so not premature, was called normal at 16 of 18 runs. Every escape beat of
-        // that stretch is ventricular.
-        BeatsCase{.behaviour = "TheBeatsOfAVentricularEscapeRhythmAreVentricular",
-                  .record = "207",
-                  .runs = {{0}, {3}, {7}, {1, kNoise}},
-                  .labels = "E",
-                  .from_second = 1725,
-                  .to_second = 1740,
-                  .min_references = 10,
-                  .written = Written::kVentricular},
         // Near 8:00 record 201 has bursts of aberrated atrial beats: smaller than the normal beat on both
         // leads (0.6 of it on the first, under half on the second, a lead under 0.6 mV) and unlike its shape
         // on both, at about the rhythm's own pace. Three of them a start were called ventricular at these

@@ -1185,24 +1185,6 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
   return in;
 }
 
-// A beat right after a ventricular one, at a rate well above the normal pace, neither similar to
-// the learned shape nor clearly different and called normal, yet much larger than the learned
-// normal beat on both leads, goes on the ventricular run. The rules compare a beat with the last normal one;
-// once one beat of a run passed as normal, the next is compared with that run beat, and so the rest of the
-// run would pass too (multiform runs in atrial fibrillation).
-bool BeatEngine::ContinuesVentricularRun(const ClassifierDecision& decision) const {
-  constexpr int64_t kLargerByPercent = 35;  // than the learned mean amplitude, on both leads
-  if (decision.result != kResultNormal || decision.group != 2 || last_result_ != kResultVentricular)
-    return false;
-  if (slow_normal_interval_ms_ <= 0 || 100 * int64_t{pre_ms_} > kRunPacePercent * slow_normal_interval_ms_)
-    return false;
-  for (size_t k = 0; k < 2; ++k) {
-    const int64_t mean = mean_amplitude_[k];
-    if (mean <= 0 || 100 * (decision.features.amplitude[k] - mean) <= kLargerByPercent * mean) return false;
-  }
-  return true;
-}
-
 namespace {
 
 // A beat the rules called normal from the undecided group that comes well before the normal pace,
@@ -1331,9 +1313,8 @@ bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int3
 // call turned ventricular, and the marks of what is written otherwise than the call.
 void BeatEngine::ReviewDecision(ClassifierDecision& decision) {
   const auto on = [this](RuleStep step) { return !StepOff(options_.steps_off, step); };
-  if ((on(RuleStep::kContinuesARun) && ContinuesVentricularRun(decision)) ||
-      (on(RuleStep::kEarlyWithATallerLead) &&
-       EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_)))
+  if (on(RuleStep::kEarlyWithATallerLead) &&
+      EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_))
     decision.result = decision.rule_result = kResultVentricular;
   tall_in_noise_ = on(RuleStep::kTallInNoise) && TallBeatCalledArtefact(decision);
   tall_and_unlike_ =

@@ -242,7 +242,6 @@ class BeatEngine {
   int16_t BeatEngineClassifyBeat();
   void ReviewDecision(beat_engine::ClassifierDecision& decision);
   [[nodiscard]] beat_engine::ClassifierInput ClassifierInputNow() const;
-  [[nodiscard]] bool ContinuesVentricularRun(const beat_engine::ClassifierDecision& decision) const;
   void AdaptReference(bool adapt);
   [[nodiscard]] bool ReferenceDrifted() const;
 

@@ -390,29 +390,6 @@ bool SizedTurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t norma
   return !beats.ShapeFit(i).faint && TurnedBeatOfARun(beats, i, normal_pace);
 }
 
-// Beat i sits inside a steady ventricular escape rhythm: the two beats before it and the two after
-// it are ventricular calls, the rhythm kept its pace around it (each interval beside those four
-// within a fifth of their mean), no faster than the normal pace, and the beat came at that pace
-// too. An escape rhythm beats slowly and regularly; a conducted beat between two couplets breaks
-// their pace, and one among fusion beats of a sinus rhythm at its own pace comes faster.
-bool InsideAVentricularEscapeRhythm(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kPacePercent = 20;
-  const auto [earlier, before, after, later] = AroundBeat(beats, i);
-  if (normal_pace <= 0 || earlier < 0 || later < 0) return false;
-  for (const int32_t k : {earlier, before, after, later})
-    if (beats.IsNoise(k) || beats.GetAt(k).beat_class != kClassVentricular) return false;
-  const auto gap = [&](int32_t from, int32_t to) {
-    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
-  };
-  const int64_t pace = (gap(earlier, before) + gap(after, later)) / 2;
-  if (pace < normal_pace) return false;
-  const auto at_pace = [&](int64_t interval) {
-    return std::abs(interval - pace) * 100 <= pace * kPacePercent;
-  };
-  return at_pace(gap(earlier, before)) && at_pace(gap(after, later)) && at_pace(gap(before, i)) &&
-         at_pace(gap(i, after));
-}
-
 // Beat i came at most 0.6 of the interval ahead of the beat before it, and a beat follows it: a
 // beat well premature against the rhythm it broke into, even where no pause follows (in atrial
 // fibrillation the next beat comes when it comes).
@@ -423,14 +400,6 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
   return coupling * 100 <= preceding * kWellPremature;
-}
-
-// The runs' steps read the rhythm over the beats written other than artefacts.
-std::vector<int32_t> BeatsOtherThanArtefacts(const EngineBeatList& beats) {
-  std::vector<int32_t> order;
-  for (int32_t k = 0; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class != kClassArtefact) order.push_back(k);
-  return order;
 }
 
 // Beats among order[first, end), not written ventricular, that the rules called ventricular or an
@@ -1134,55 +1103,6 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   });
 }
 
-// Three or more beats in a row, each following the one before at under 0.7 of the normal interval
-// (a rate well above the sinus rate), each called ventricular or unlike the learned normal shape on
-// both leads (coefficients under 0.95 on each, adding up to under 1.6) in a quiet signal: a
-// ventricular run whose beats the rules called normal one by one, each compared with the beat
-// before it. A supraventricular run keeps the normal shape, conducted with a block on one lead at
-// least. The normal calls among them move to a ventricular class of their own.
-void EngineTemplates::RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats) {
-  constexpr int64_t kRunIntervalPercent = 70;
-  constexpr size_t kShortestRun = 3;
-  if (normal_pace_ <= 0) return;
-  const std::vector<int32_t> order = BeatsOtherThanArtefacts(beats);
-  const auto unlike = [&](int32_t k) {
-    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(k);
-    return !beats.IsNoise(k) && (beats.GetAt(k).beat_class == kClassVentricular ||
-                                 (fit.quiet && fit.better_lead < kLooseFit && fit.root_sum < kUnlikeRootSum));
-  };
-  const auto fast = [&](size_t m) {
-    if (m == 0) return false;
-    const int64_t interval = beats.GetAt(order[m]).position - beats.GetAt(order[m - 1]).position;
-    return interval * 100 <= int64_t{normal_pace_} * kRunIntervalPercent;
-  };
-  // A faint normal call (smaller than the learned beat on both leads) may lengthen a run its sure
-  // beats make, never join two shorter ones into a run: in 203 a small conducted beat between a
-  // couplet and a PVC made a tachycardia.
-  const auto sure_run = [&](size_t first, size_t end) {
-    size_t longest = 0;
-    size_t length = 0;
-    for (size_t m = first; m < end; ++m) {
-      const int32_t k = order[m];
-      const bool faint = beats.GetAt(k).beat_class != kClassVentricular && beats.ShapeFit(k).faint;
-      length = faint ? 0 : length + 1;
-      longest = std::max(longest, length);
-    }
-    return longest >= kShortestRun;
-  };
-  // A stretch of unlike beats counts only when its first beat already came fast: in atrial
-  // fibrillation an aberrant beat at the rhythm's pace, followed by quick ones, is no run.
-  std::vector<bool> in_run(static_cast<size_t>(beats.GetSize()), false);
-  for (size_t first = 0; first < order.size();) {
-    size_t end = first;
-    while (end < order.size() && unlike(order[end]) && (end == first || fast(end))) ++end;
-    if (end - first >= kShortestRun && fast(first) && sure_run(first, end))
-      for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
-    first = std::max(end, first + 1);
-  }
-  MoveNormalCallsToAVentricularClass(beats,
-                                     [&](int32_t index) { return in_run[static_cast<size_t>(index)]; });
-}
-
 // Three or more beats in a row at under 0.7 of the normal interval, the first already early, two of
 // them called ventricular and each other one far from the learned normal shape on a lead (r under
 // 0.8 there, the two coefficients adding up to under 1.6): a ventricular run whose other beats
@@ -1267,32 +1187,6 @@ std::vector<int32_t> EngineTemplates::TakeArtefactCallsOutOfTheirClasses(EngineB
     list.erase(from, list.end());
   }
   return taken;
-}
-
-// A beat the rules called normal after three ventricular calls, at the run's pace and well above
-// the normal pace, unlike the learned shape on one lead and not closely like it on the other: the
-// last beat of a run, smaller on the lead that keeps the normal shape. A conducted beat after a
-// triplet keeps the normal shape on both leads.
-void EngineTemplates::RelabelNormalCallsGoingOnARun(EngineBeatList& beats) {
-  constexpr int16_t kCloseFit = 9500;      // r near 0.975, squared x 10000
-  constexpr int16_t kHalfUnlikeSum = 150;  // r added over both leads, x 100
-  if (normal_pace_ <= 0) return;
-  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
-  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
-    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
-    return fit.better_lead < kCloseFit && fit.root_sum < kHalfUnlikeSum &&
-           GoesOnARun(beats, i, normal_pace_, ventricular);
-  });
-}
-
-// A beat the rules called normal, unlike the learned shape on both leads taken together, inside a
-// steady ventricular rhythm is one of its beats: escape beats vary in form, and the rules measure
-// prematurity, which a slow rhythm does not show. A conducted beat keeps the normal shape.
-void EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats) {
-  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) {
-    return beats.ShapeFit(i).root_sum < kUnlikeRootSum &&
-           InsideAVentricularEscapeRhythm(beats, i, normal_pace_);
-  });
 }
 
 // A ventricular call between normal beats that keeps the rhythm's pace (the interval before it

@@ -74,10 +74,7 @@ class EngineTemplates {
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
-  void RelabelFastRunsOfUnlikeBeats(EngineBeatList& beats);
-  void RelabelNormalCallsGoingOnARun(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
-  void RelabelNormalCallsInsideAnEscapeRhythm(EngineBeatList& beats);
   void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);
   void RelabelCallsFlatOnOneLeadNoLarger(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);

@@ -27,7 +27,6 @@ enum class RuleStep : uint8_t {
   kOnTimeSmall,
   kOnTimeNormal,
   // The engine's look at the classifier's call.
-  kContinuesARun,
   kEarlyWithATallerLead,
   kTallInNoise,
   kTallAndUnlike,
@@ -49,10 +48,7 @@ enum class RuleStep : uint8_t {
   // The consolidation's relabel passes, after the classes' votes.
   kRelabelTallAndUnlike,
   kClassesInsideRuns,
-  kFastUnlikeRuns,
-  kNormalGoingOnARun,
   kQuickRunsAroundV,
-  kEscapeRhythm,
   kDeformedByNoise,
   kFlatNoLarger,
   kCount
@@ -73,7 +69,6 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "steep-long-short",
     "on-time-small",
     "on-time-normal",
-    "continues-run",
     "early-taller-lead",
     "tall-in-noise",
     "tall-and-unlike",
@@ -93,10 +88,7 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "quiet-after",
     "relabel-tall-unlike",
     "classes-inside-runs",
-    "fast-unlike-runs",
-    "normal-going-on-run",
     "quick-runs-around-v",
-    "escape-rhythm",
     "deformed-by-noise",
     "flat-no-larger",
 };

@@ -147,10 +147,7 @@ void BeatEngine::ConsolidateTemplates() {
   constexpr std::pair<RuleStep, Pass> kRelabelPasses[] = {
       {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
-      {RuleStep::kFastUnlikeRuns, &EngineTemplates::RelabelFastRunsOfUnlikeBeats},
-      {RuleStep::kNormalGoingOnARun, &EngineTemplates::RelabelNormalCallsGoingOnARun},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
-      {RuleStep::kEscapeRhythm, &EngineTemplates::RelabelNormalCallsInsideAnEscapeRhythm},
       {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},
       {RuleStep::kFlatNoLarger, &EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger},
   };

@@ -997,53 +997,6 @@ TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
   }
 }
 
-// Beats of a ventricular run that the rules called normal one by one, each compared with the beat
-// before it. Sinus beats 100 samples apart, then a stretch of beats (normal calls unless said) with
-// the given intervals and fits, then sinus again 100 samples after the last.
-TEST(EngineTemplates, AQuickRunOfBeatsUnlikeTheNormalShapeIsVentricular) {
-  const EngineBeatList::ShapeFitOfBeat kUnlike{8000, 150, true};
-  struct Case {
-    const char* name;
-    std::vector<int32_t> intervals;  // before each beat of the stretch
-    EngineBeatList::ShapeFitOfBeat fit;
-    bool first_called_ventricular;
-    uint8_t after;
-  };
-  const Case kCases[] = {
-      {"three quick beats unlike on both leads", {60, 60, 60}, kUnlike, false, kVentricular},
-      {"a ventricular call begins it", {60, 60, 60}, kUnlike, true, kVentricular},
-      {"one lead keeps the normal shape", {60, 60, 60}, {9800, 150, true}, false, kNormal},
-      {"unlike on the whole but near on both leads", {60, 60, 60}, {8800, 185, true}, false, kNormal},
-      {"in noise", {60, 60, 60}, {8000, 150, false}, false, kNormal},
-      {"two beats only", {60, 60}, kUnlike, false, kNormal},
-      {"not quick enough", {75, 75, 75}, kUnlike, false, kNormal},
-      {"it began at the rhythm's pace", {100, 60, 60, 60}, kUnlike, false, kNormal},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    std::vector<int32_t> stretch;
-    for (const int32_t interval : c.intervals) {
-      const bool ventricular = c.first_called_ventricular && stretch.empty();
-      stretch.push_back(rhythm.Add(interval, ventricular ? kVentricular : kNormal));
-      beats.SetShapeFit(stretch.back(), c.fit);
-    }
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelFastRunsOfUnlikeBeats(beats);
-    for (size_t k = c.first_called_ventricular ? 1 : 0; k < stretch.size(); ++k)
-      EXPECT_EQ(beats.GetAt(stretch[k]).beat_class, c.after) << "beat " << k << " of the stretch";
-    const auto stretch_normals = static_cast<int32_t>(stretch.size()) - (c.first_called_ventricular ? 1 : 0);
-    EXPECT_EQ(beats.Count(kNormal), 40 + (c.after == kNormal ? stretch_normals : 0));
-    ExpectEachBeatFiledByItsCall(t, beats);
-  }
-}
-
 // Every second beat of a bigeminy near the normal shape was filed among normal beats and called
 // normal, its ventricular neighbours two beats away being missed as well, so that no rule asking for
 // them applied. The rhythm's intervals tell it: x N x N x, each x after 60 and each N after 120 (the
@@ -1127,78 +1080,6 @@ TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
   }
 }
 
-// A ventricular escape rhythm beats slowly and regularly, and its beats vary in form; one of them
-// unlike the normal shape was called normal, having come at the rhythm's pace, not premature. Each
-// letter is a beat after the one before at the given interval (the normal pace is 100): V called
-// ventricular, u a normal call unlike the shape, n one keeping it; what u or n becomes is given.
-TEST(EngineTemplates, AnUnlikeBeatInsideAnEscapeRhythmIsVentricular) {
-  struct Case {
-    const char* name;
-    const char* stretch;
-    std::vector<int32_t> intervals;  // before each beat of the stretch
-    uint8_t after;
-  };
-  const Case kCases[] = {
-      {"at the rhythm's slow pace", "VVuVV", {130, 130, 135, 125, 130}, kVentricular},
-      {"keeping the normal shape", "VVnVV", {130, 130, 135, 125, 130}, kNormal},
-      {"a rhythm faster than the normal pace", "VVuVV", {90, 90, 90, 90, 90}, kNormal},
-      {"after a pause", "VVuVV", {130, 130, 180, 130, 130}, kNormal},
-      {"early", "VVuVV", {130, 130, 90, 130, 130}, kNormal},
-      {"between a couplet and a single call", "NVuVV", {130, 130, 130, 130, 130}, kNormal},
-      {"the rhythm's own pace uneven", "VVuVV", {100, 160, 130, 100, 160}, kNormal},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    int32_t middle = -1;
-    for (size_t k = 0; c.stretch[k] != 0; ++k) {
-      const char letter = c.stretch[k];
-      const int32_t index = rhythm.Add(c.intervals[k], letter == 'V' ? kVentricular : kNormal);
-      if (letter == 'u' || letter == 'n') middle = index;
-      if (letter == 'u') beats.SetShapeFit(middle, {7000, 150, true});
-    }
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelNormalCallsInsideAnEscapeRhythm(beats);
-    EXPECT_EQ(beats.GetAt(middle).beat_class, c.after);
-    ExpectEachBeatFiledByItsCall(t, beats);
-  }
-}
-
-// A faint beat (smaller than the learned one on both leads) may be a deformed conducted beat: it
-// lengthens a quick run of sure beats but joins no shorter stretches into one. Each
-// letter is a quick beat: V called ventricular, u a normal call unlike the shape, f the same but
-// faint; what the normal calls become is given in the same order (V or N).
-TEST(EngineTemplates, AFaintBeatLengthensAQuickRunButJoinsNone) {
-  struct Case {
-    const char* stretch;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"VVfV", "VVNV"},      // a couplet and a PVC stay apart
-      {"uufu", "NNNN"},      // two unlike pairs stay normal
-      {"VVVf", "VVVV"},      // a faint beat ends a run
-      {"fuuu", "VVVV"},      // or begins it
-      {"uufuuu", "VVVVVV"},  // inside a long enough run it goes with it
-      {"uuu", "VVV"},        // without a faint beat nothing changes
-      {"Vff", "VNN"},
-  };
-  for (const Case& c : kCases) {
-    ExpectStretchWritten(
-        c.stretch, c.after, 20,
-        [](char letter) {
-          const uint8_t call = letter == 'V' ? kVentricular : kNormal;
-          return LetterBeat{60, call, FamilyOfCall(call), {8000, 150, true, letter == 'f'}};
-        },
-        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelFastRunsOfUnlikeBeats(beats); });
-  }
-}
-
 // In noise a run's PVC is called an artefact, or called ventricular and outvoted by its class: the
 // rules' call still vouches for a quick run around it. Each letter is a beat 60 after the one before
 // (the normal pace is 100), each far from the shape on a lead: V written ventricular, c written
@@ -1232,47 +1113,6 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
           return LetterBeat{60, written, FamilyOfCall(written), fit};
         },
         [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelQuickRunsAroundVentricularCalls(beats); });
-  }
-}
-
-// A run's last beat called normal may share a ventricular-family class with a V call, one each: the
-// class turns ventricular without a clear majority and files its normal call aside with the normal
-// beats of no class. Sinus beats 100 samples apart, three ventricular calls 40 apart, the beat after
-// them `coupling` later, then sinus: the run rules reach it wherever it was filed.
-TEST(EngineTemplates, ARunsLastBeatFiledAsideFromAMixedClassGoesOnTheRun) {
-  struct Case {
-    const char* name;
-    bool mixed;  // filed beside the run's second call, else in the normal class
-    int16_t root_sum;
-    int32_t coupling;
-    uint8_t after;
-  };
-  const Case kCases[] = {
-      {"filed aside from a mixed class", true, 130, 45, kVentricular},
-      {"in the normal class", false, 130, 45, kVentricular},
-      {"filed aside, near the shape on both leads", true, 185, 45, kNormal},
-      {"filed aside, at the sinus pace", true, 130, 100, kNormal},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    rhythm.Add(60, kVentricular);
-    rhythm.Add(40, kVentricular, kV, 1);
-    rhythm.Add(40, kVentricular);
-    const int32_t last = rhythm.Add(c.coupling, kNormal, c.mixed ? kV : kN, c.mixed ? 1 : 0);
-    beats.SetShapeFit(last, {8100, c.root_sum});
-    rhythm.Add(160, kNormal);
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelNormalCallsGoingOnARun(beats);
-    EXPECT_EQ(beats.GetAt(last).beat_class, c.after);
-    EXPECT_EQ(beats.Count(kVentricular), (c.after == kVentricular ? 1 : 0) + 3);
-    ExpectEachBeatFiledByItsCall(t, beats);
   }
 }
 
