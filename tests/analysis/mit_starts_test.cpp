@@ -1502,4 +1502,40 @@ TEST(MitStarts, ARunsTallBeatUnlikeOnItsTallLeadKeepsTheRun) {
                                        });
 }
 
+// A sustained ventricular rhythm that runs into a block of the noise stress test's noise (12 dB, as
+// bench/mit_ec57 --stress adds it): noise on a lead turned the rhythm's calls normal or artefact, and
+// the class they shared with the rhythm's beats in quiet signal voted them away. Record 223's slow
+// tachycardia at 9:38 (about 110/min against a sinus rhythm of 90) lies wholly in such a block, its
+// run of five at 25:51 in another, and 124's idioventricular rhythm at 5:12, at the junctional
+// rhythm's own rate, was written artefact throughout. Before, at start 0: 63.1 % of 223's
+// ventricular beats found and the run at 25:51 missed, 31.9 % of 124's and none of its runs.
+TEST(MitStarts, AVentricularRhythmInNoiseKeepsTheCallsOfItsQuietBeats) {
+  constexpr double kStressDb = 12.0;
+  struct Case {
+    const char* record;
+    int start;
+    double min_v_se;
+    RunToFind run;
+  };
+  const Case cases[] = {
+      {"223", 0, 70.0, {1551, 1552}},
+      {"124", 0, 55.0, {312, 313}},
+  };
+  const std::filesystem::path folder = testsupport::MakeTestDir("mitstarts");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.record << ", " << StartTrace(c.start));
+    const std::optional<StartsRecord> mit = ReadStartsRecord(c.record);
+    if (!mit) GTEST_SKIP() << NoStartsRecord(c.record);
+    // Seeded as the benchmark seeds it, so that its figures are these.
+    const testsupport::WfdbRecord noisy = testsupport::WithWfdbStressNoise(
+        mit->record, mit->annotations, kStressDb, static_cast<uint32_t>(2000 + c.start));
+    const testsupport::MitEc57Score s = ScoreMitRecordEc57(noisy, mit->annotations, c.start, false, folder);
+    const testsupport::MitScore& q = s.beats;
+    EXPECT_GE(q.VentricularSensitivity(), c.min_v_se) << FoundAndMissed(q);
+    EXPECT_GE(q.VentricularPredictivity(), 95.0);
+    EXPECT_TRUE(s.false_tachycardias.empty());
+    ExpectRunsFound({c.run}, s);
+  }
+}
+
 }  // namespace coretest

@@ -992,6 +992,55 @@ bool EngineTemplates::MarkedAsShrunk(int family, int template_class) const {
          shrunk_classes_.end();
 }
 
+// Whether most of a class's calls made in a quiet signal are ventricular ones unlike the learned
+// shape on both leads taken together.
+static bool QuietCallsMostlyVentricular(const EngineBeatList& beats, const std::vector<int32_t>& list) {
+  constexpr int32_t kQuietCallsThatTell = 5;  // at least; fewer were noise's own class as often as a rhythm's
+  constexpr int64_t kQuietMajorityPercent = 60;  // of the class's quiet calls, more than
+  int32_t quiet_unlike = 0;
+  int32_t quiet_other = 0;
+  for (const int32_t i : list) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    if (!fit.quiet) continue;
+    const bool ventricular = beats.GetAt(i).beat_class == kClassVentricular;
+    quiet_unlike += ventricular && fit.root_sum < kUnlikeRootSum ? 1 : 0;
+    quiet_other += ventricular ? 0 : 1;
+  }
+  return quiet_unlike >= kQuietCallsThatTell &&
+         100 * int64_t{quiet_unlike} > kQuietMajorityPercent * (quiet_unlike + quiet_other);
+}
+
+// In noise the rules lose a ventricular rhythm's calls, and the class they share with its quiet beats
+// votes them away: where a class's quiet calls are mostly ventricular ones unlike the learned shape,
+// its noisy calls as unlike go aside, ventricular, before the vote.
+void EngineTemplates::TakeNoisyCallsAsTheQuietOnes(EngineBeatList& beats) {
+  const auto normal_calls = std::count_if(beats.Beats().begin(), beats.Beats().end(),
+                                          [](const EngineBeat& b) { return b.beat_class == kClassNormal; });
+  // Where most beats were not called normal, the learned shape, and so the quiet calls, are in doubt.
+  if (2 * normal_calls <= beats.GetSize()) return;
+  // A faint call may be noise's rather than the complex's; a tall call in noise went aside already.
+  const auto taken = [&](int32_t i) {
+    const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
+    const uint8_t call = beats.GetAt(i).beat_class;
+    return !fit.quiet && fit.root_sum < kUnlikeRootSum && !fit.faint && !fit.tall_in_noise &&
+           !beats.IsNoise(i) && (call == kClassNormal || call == kClassArtefact);
+  };
+  for (int cls = 0; cls < kClasses && !List(kVentricular, cls).empty(); ++cls) {
+    TemplateStats& s = Stats(kVentricular, cls);
+    std::vector<int32_t>& list = List(kVentricular, cls);
+    if (s.merged != 0 || MajorityOf(s) == Majority::kV || !QuietCallsMostlyVentricular(beats, list)) continue;
+    const auto moved = std::stable_partition(list.begin(), list.end(), [&](int32_t i) { return !taken(i); });
+    // A normal call taken still counts: the class's normal majority stands, so its fusion-like beats
+    // do not turn ventricular with it.
+    for (auto it = moved; it != list.end(); ++it) {
+      if (beats.GetAt(*it).beat_class == kClassArtefact) --s.artefact;
+      beats.SetClass(*it, kClassVentricular);
+    }
+    set_aside_.insert(set_aside_.end(), moved, list.end());
+    list.erase(moved, list.end());
+  }
+}
+
 void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relabel) {
   shrunk_classes_.clear();
   if (relabel) {

@@ -71,6 +71,7 @@ class EngineTemplates {
   void SetAsideVentricularCalls(int family, int template_class,
                                 const std::function<bool(int32_t)>& premature);
 
+  void TakeNoisyCallsAsTheQuietOnes(EngineBeatList& beats);
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);

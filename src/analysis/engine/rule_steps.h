@@ -45,6 +45,8 @@ enum class RuleStep : uint8_t {
   kStepBetween,
   kDoubleDetection,
   kQuietAfter,
+  // The consolidation's look at the calls made in noise, before the classes' votes.
+  kQuietCallsVote,
   // The consolidation's relabel passes, after the classes' votes.
   kRelabelTallAndUnlike,
   kClassesInsideRuns,
@@ -86,6 +88,7 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "step-between",
     "double-detection",
     "quiet-after",
+    "quiet-calls-vote",
     "relabel-tall-unlike",
     "classes-inside-runs",
     "quick-runs-around-v",

@@ -140,6 +140,8 @@ void BeatEngine::ConsolidateTemplates() {
   t.RemoveEmptyClasses(EngineTemplates::kNormal, true);
   t.RemoveEmptyClasses(EngineTemplates::kVentricular, false);
   t.RemoveEmptyClasses(EngineTemplates::kArtefact, false);
+  if (!beat_engine::StepOff(options_.steps_off, beat_engine::RuleStep::kQuietCallsVote))
+    t.TakeNoisyCallsAsTheQuietOnes(beats_);
   t.RelabelClassesByMajority(beats_, true);
   // The relabel passes after the votes, each of which can be switched off.
   using Pass = void (EngineTemplates::*)(EngineBeatList&);
