@@ -9,10 +9,11 @@
 
 // The rule steps that run after the first classification of a beat, in the order they run: the
 // classifier's own steps after its group cascade, the engine's second look at the classifier's
-// call, the rhythm rules' take-backs, and the consolidation's relabel passes over the written
-// beats and runs. Each can be switched off by name (BeatEngine::Options), so that what a step
-// earns can be measured on the records (bench/mit_ec57 --without, --ablate). Switched off, a step
-// leaves the beat as it found it; a relabel pass does not run.
+// call, the rhythm rules' take-backs, and the consolidation's passes over the written beats and
+// runs, one before the classes' votes and the relabel passes after them. Each can be switched off
+// by name (BeatEngine::Options), so that what a step earns can be measured on the records
+// (bench/mit_ec57 --without, --ablate). Switched off, a step leaves the beat as it found it; a
+// consolidation pass does not run.
 namespace beat_engine {
 
 enum class RuleStep : uint8_t {
