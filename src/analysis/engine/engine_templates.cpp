@@ -796,7 +796,7 @@ void EngineTemplates::SetAsideRunOpeners(EngineBeatList& beats, int family, int 
 // learned shape on a lead of telling size in a quiet signal, not smaller than the learned beat on
 // both leads, came premature after a normal call at the settled pace and a ventricular call that
 // stays so follows at its coupling, it keeps or takes a ventricular call. An atrial premature beat
-// keeps the normal shape on both leads; conducted aberrantly, as in 201's runs, it shrinks on both.
+// keeps the normal shape on both leads; conducted aberrantly, as in runs of them, it shrinks on both.
 void EngineTemplates::SetAsideCoupletOpeners(EngineBeatList& beats, int family, int template_class) {
   SetAsideChainOpeners(beats, family, template_class, 1, [&](int32_t i) {
     const uint8_t call = beats.GetAt(i).beat_class;
@@ -826,8 +826,8 @@ void EngineTemplates::SetAsideChainOpeners(EngineBeatList& beats, int family, in
 // away for the steady-bigeminy step to read; the intervals around the beat still show it. A beat
 // called normal that fitted the learned shape loosely in a quiet signal, not smaller than the
 // learned beat on both leads, every second beat of a bigeminy by its intervals, takes a ventricular
-// call. An atrial premature beat keeps the normal shape; conducted aberrantly it shrinks on both
-// leads (201's runs of them).
+// call. An atrial premature beat keeps the normal shape; conducted aberrantly, as in runs of them,
+// it shrinks on both leads.
 void EngineTemplates::SetAsideBigeminalBeats(EngineBeatList& beats, int family, int template_class) {
   SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
