@@ -771,10 +771,9 @@ int16_t SplitIntervalRule(const ClassifierInput& in, const Beat& b, int32_t grou
 
 bool SmallerOnBoth(const Beat& b);
 
-// A ventricular result on a noisy beat, on a baseline step or without intervals is an artefact. So
-// is one on a beat that came no earlier than the rhythm, smaller than the learned beat on both leads
-// with noise on them: a ventricular beat comes early or large, and this is a conducted beat that
-// the noise deformed.
+// A ventricular call on a noisy beat, on a baseline step or on a beat without intervals is an artefact,
+// and so is one no earlier than the rhythm yet smaller on both noisy leads: a ventricular beat comes
+// early or large, so this is a conducted beat the noise deformed.
 int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t result) {
   if (result != kResultVentricular) return result;
   const Lead& l0 = b.lead[0];
@@ -797,13 +796,9 @@ int16_t NoisyVentricularRule(const Beat& b, const ClassifierInput& in, int16_t r
 bool SmallerThanLearned(const Lead& l) { return SmallerThan(l, kSmallerPercent); }
 bool SmallerOnBoth(const Beat& b) { return SmallerThanLearned(b.lead[0]) && SmallerThanLearned(b.lead[1]); }
 
-// A ventricular beat differs from the normal one on every lead and is mostly larger. A beat that
-// comes very early, is smaller than the learned normal beat on both leads and still follows its
-// shape on a lead (group 2) is a supraventricular beat, conducted aberrantly or deformed by the T
-// wave it falls on; called ventricular, such beats fill frequent atrial ectopy with false
-// ventricular beats. In atrial fibrillation aberration follows a long-short sequence: a beat
-// smaller on both leads whose interval is under 0.6 of the one before it is taken back even when
-// its shape differs on both leads (group 1) and the irregular rhythm hides its prematurity.
+// A very early beat smaller than the learned one on both leads that still follows its shape on a lead
+// is supraventricular, aberrant or deformed by the T wave. In atrial fibrillation a long-short sequence
+// (under 0.6 of the interval before) tells it even when it is unlike on both leads.
 int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
   constexpr int64_t kLongShortPercent = 60;
   if (result != kResultVentricular || group == 0) return result;
@@ -817,13 +812,9 @@ int16_t EarlySmallBeatRule(const Beat& b, const ClassifierInput& in, int32_t gro
   return long_short && aberrant_size(b.lead[0]) && aberrant_size(b.lead[1]) ? kResultNormal : result;
 }
 
-// A beat coupled under 0.3 of the interval before it ends a long-short sequence so steep that the
-// bundle branches, slow to recover after the long cycle, conduct it aberrantly whatever its size.
-// Aberration keeps the beat loosely like the normal one on both leads (r 0.7 or more) where a
-// ventricular beat mostly departs from it on one; and a long interval that is the pause after a
-// ventricular beat says nothing (bigeminy comes near 0.3). Aberrated atrial beats after pauses of
-// 2 s came so, at 1.6-1.9 times the learned size on a lead; no ventricular beat of the records at
-// hand did.
+// A beat coupled under 0.3 of a long interval before it is conducted aberrantly whatever its size: the
+// bundle branches have not recovered. Aberration keeps it loosely like the normal beat on both leads,
+// where a ventricular beat departs on one; a pause after a ventricular call tells nothing.
 int16_t SteepLongShortRule(const Beat& b, const ClassifierInput& in, int32_t group, int16_t result) {
   constexpr int64_t kSteepPercent = 30;
   constexpr int32_t kShortestConductedMs = 300;  // sooner, a P or T wave rather than a beat
@@ -844,12 +835,9 @@ int16_t TinyVentricularRule(const Beat& b, int16_t result) {
   return result == kResultVentricular && tiny(b.lead[0]) && tiny(b.lead[1]) ? kResultArtefact : result;
 }
 
-// A ventricular beat departs from the normal one on every lead. A lead of 0.6 mV or less and under
-// its own normal beats' size shows no shape, only noise; the other lead alone tells. Where that one
-// follows the learned shape closely at no more than the learned size (as closely as normal beats
-// come, at up to half again that size: a flattened or clipped lead moves the other's baseline), or
-// is restless and unlike it at no more than half again that size, nothing shows a ventricular beat:
-// mostly a P or T wave or noise detected as a beat. An artefact, which the rhythm rules may take back.
+// A lead of 0.6 mV or less and under its own normal size shows only noise; the other lead alone tells.
+// If that one follows the learned shape closely at about the learned size, or is restless and unlike it
+// at no more than half again that size, nothing shows a ventricular beat: the call is an artefact.
 int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int16_t result) {
   if (result != kResultVentricular || group != 2) return result;
   const auto normal_like = [](const Lead& o) {
@@ -870,10 +858,9 @@ int16_t NothingVentricularBesideASmallLeadRule(const Beat& b, int32_t group, int
              : result;
 }
 
-// Within 300 ms of a normal beat a complex falls on that beat's T wave. A ventricular beat so early
-// is taller than the normal beat on a lead; one no larger than the learned beat on either lead is the
-// T wave or noise detected as a beat: an artefact, which the rhythm rules may take back. After a
-// ventricular beat (flutter, a fast run) the next wave is left to the run rules.
+// Within 300 ms of a normal beat a complex falls on its T wave. A ventricular beat so early is taller
+// than the normal beat on a lead; one no larger on either is the T wave or noise, an artefact. After a
+// ventricular beat the next wave is left to the run rules.
 int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& in, int32_t group,
                                          int16_t result) {
   constexpr int32_t kTWaveSpanMs = 300;  // after the QRS before
@@ -886,10 +873,9 @@ int16_t NothingVentricularOnTheTWaveRule(const Beat& b, const ClassifierInput& i
   return no_larger(b.lead[0]) && no_larger(b.lead[1]) ? kResultArtefact : result;
 }
 
-// A beat unlike the learned shape on both leads yet no earlier than the pace, clearly smaller than
-// the learned normal beat on one lead and no larger on the other, is a normal beat that noise or a
-// wandering baseline deformed, not a ventricular one. In atrial fibrillation such beats between
-// ventricular beats made false ventricular runs.
+// A beat unlike the learned shape on both leads but not early, clearly smaller on one lead and no larger
+// on the other, is a normal beat deformed by noise or a wandering baseline. In atrial fibrillation such
+// beats between ventricular beats made false runs.
 int16_t OnTimeSmallBeatRule(const Beat& b, int32_t group, int16_t result) {
   if (result != kResultVentricular || group != 1 || b.prematurity < kPrematurityOnTime ||
       b.prematurity == kNoIntervals)
@@ -1187,12 +1173,9 @@ ClassifierInput BeatEngine::ClassifierInputNow() const {
 
 namespace {
 
-// A beat the rules called normal from the undecided group that comes well before the normal pace,
-// unlike the learned shape on one clean lead and a quarter taller than the learned normal beat on
-// the other is ventricular. In atrial fibrillation a ventricular beat comes no earlier than its
-// irregular neighbours, so its prematurity against them says nothing, and its second lead often
-// keeps the normal shape; the slow normal pace and its size tell it (many of the ventricular beats
-// missed in atrial fibrillation were such).
+// A normal call from the undecided group, well before the slow normal pace, unlike the shape on one clean
+// lead and a quarter taller on the other, is ventricular: in atrial fibrillation prematurity against the
+// irregular neighbours says nothing, and the second lead often keeps the normal shape.
 bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_ms, int32_t normal_interval_ms,
                           const std::array<int32_t, 2>& learned_mean) {
   constexpr int64_t kBeforePacePercent = 80;      // of the normal interval, at most
@@ -1212,13 +1195,9 @@ bool EarlyWithATallerLead(const ClassifierDecision& decision, int32_t coupling_m
   return false;
 }
 
-// A ventricular beat departs from the normal one and is mostly larger. A beat the rules called
-// ventricular from the undecided group (a lead too small or too noisy to tell) that is smaller than
-// the learned normal beat on both leads and only loosely like it on either shows nothing of one;
-// outside a run (the beat before not ventricular) it is a supraventricular beat conducted
-// aberrantly, as in bursts of atrial ectopy, and is written normal. In a run small beats are
-// ventricular. The engine goes on from the ventricular call: taken as normal, such a beat became
-// the last normal beat the next ones are measured against, and in a fading lead that cascaded.
+// Outside a run, a ventricular call from the undecided group that is smaller than the learned beat and
+// unlike it on both leads is an aberrant supraventricular beat, written normal. The engine keeps the V
+// call: taken as the last normal beat, such a beat cascaded in a fading lead.
 bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
   const ClassifierFeatures& f = decision.features;
   if (decision.result != kResultVentricular || decision.group != 2 || last_result == kResultVentricular)
@@ -1231,11 +1210,9 @@ bool SmallAndUnlikeOutsideARun(const ClassifierDecision& decision, int16_t last_
   return true;
 }
 
-// A ventricular beat departs from the normal one in shape on a lead, in size or in the axis. A beat
-// the rules called ventricular from the undecided group that follows the learned shape loosely on
-// both leads (r 0.85 or more), at 0.8 to 1.2 of the learned size on both, its two sizes within 1.3
-// of each other (the axis kept), shows none of that: a premature supraventricular beat slightly
-// aberrated. Outside a run it is written normal, as the small unlike beat above.
+// A ventricular call from the undecided group that keeps the learned shape loosely, the learned size
+// (0.8 to 1.2) and the axis on both leads shows nothing ventricular: a slightly aberrated premature
+// supraventricular beat. Outside a run it is written normal.
 bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int16_t last_result) {
   constexpr int64_t kNearSizeLeastPercent = 80;  // of the learned mean amplitude, both leads
   constexpr int64_t kNearSizeMostPercent = 120;  // the same, at most
@@ -1253,11 +1230,9 @@ bool NearTheShapeSizeAndAxisOutsideARun(const ClassifierDecision& decision, int1
   return 100 * std::max(relative[0], relative[1]) < kAxisKeptPercent * std::min(relative[0], relative[1]);
 }
 
-// A beat the rules gave up as an artefact yet taller than the learned normal beat on both leads,
-// unlike its shape on one, and no later than the pace is a ventricular beat in a noisy stretch:
-// noise rarely enlarges both leads at once (in atrial fibrillation with noise, most ventricular
-// beats lost were such). It is written ventricular; the engine itself goes on from the artefact
-// call, so that its rhythm rules, runs and relearning stay as wary of the noise as they were.
+// An artefact call taller than the learned beat on both leads, unlike its shape on one and not late is a
+// ventricular beat in noise: noise rarely enlarges both leads at once. It is written ventricular, but
+// the engine goes on from the artefact call, so that its rhythm rules stay wary of the noise.
 bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
   constexpr int64_t kUnlikeTallerPercent = 120;  // of the learned mean, on the unlike lead
   constexpr int64_t kOtherTallerPercent = 140;   // of the learned mean, on the other lead
@@ -1276,16 +1251,9 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
   return false;
 }
 
-// Nearly twice the learned size on a quiet lead while the other lead does not follow the learned
-// shape (r under 0.5, over 0.6 mV) or is nearly flat (under a quarter of its learned beat), both
-// learned beats of 0.5 mV or more: the axis turned far, however well the tall lead fits. Conduction
-// that keeps the shape on one lead keeps the size too, and aberrated atrial beats stay loosely like
-// the shape on both leads. So is a tall lead unlike the shape itself (r under 0.5) when the beat
-// comes under 0.9 of the normal pace right after a V call: a run's beat whose other lead kept the
-// shape (a conducted beat whose lead changed comes on time). Only of a beat the rules neither found
-// like the shape nor clearly unlike it (the undecided group) and did not give up as noise. The
-// engine goes on from the rules' call; the consolidation writes such a beat ventricular after the
-// classes' votes.
+// Nearly twice the learned size on a quiet lead, the other lead unlike the shape or nearly flat: the
+// axis turned far, as conduction keeps shape and size together and aberration keeps both leads alike.
+// A tall lead unlike the shape itself early after a V call is a run's beat whose other lead kept it.
 bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int32_t normal_interval_ms) {
   constexpr int32_t kUndecidedGroup = 2;
   constexpr int64_t kEarlyAfterACallPercent = 90;  // of the normal pace

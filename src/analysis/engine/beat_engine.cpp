@@ -362,22 +362,17 @@ bool FillsIntervalFromKept(int32_t reference, const RhythmFacts& f, int32_t divi
 
 bool ShortCoupling(const RhythmFacts& f) { return f.a > 0 && f.a <= kShortCouplingMs; }
 
-// A ventricular beat with a flat stretch beside a baseline jump, inside one regular interval, is
-// the jump and not a beat. The interval starts at the last beat kept: a jump often comes with an
-// edge of the same electrode fault just before it, detected and taken back. After a ventricular
-// call the interval before is the ectopic beat's, no regular one, and a V call right after it is a
-// run's next beat.
+// A ventricular call with a flat stretch beside a baseline jump, inside one regular interval from the
+// last beat kept, is the jump: the fault's edge before it was often detected and taken back. After a V
+// call the interval is no regular one, and a V call then is a run's next beat.
 bool PlateauBetweenRegularBeats(const RhythmFacts& f) {
   return FillsIntervalFromKept(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultVentricular &&
          f.plateau && f.previous != BeatEngine::kResultVentricular;
 }
 
-// A beat the classifier doubted that falls inside one regular interval was never there, unless a
-// clean lead shows it with the learned shape: noise setting in on the other lead made it doubtful,
-// and a reference interval that was a pause after ectopic beats made its two intervals look like one.
-// Nor when both leads show it beat-sized beyond a short coupling: in fast atrial fibrillation the
-// leads are noisy and two irregular intervals often add up to a reference one, while a spike or a
-// P wave taken for a beat is small on at least one lead.
+// A doubted beat inside one regular interval was never there, unless a clean lead shows it with the
+// learned shape, or both leads show it beat-sized beyond a short coupling: in fast atrial fibrillation
+// two irregular intervals often add up to one, while a spike or P wave is small on a lead.
 bool DoubtfulBetweenRegularBeats(const RhythmFacts& f) {
   const int32_t mean = (f.r1 + f.r2) / 2;
   return (FillsInterval(f.r1, f, kLooseMatchDivisor) || FillsInterval(f.r2, f, kLooseMatchDivisor) ||
@@ -401,10 +396,9 @@ bool DiminutiveArtefact(const RhythmFacts& f) {
   return f.diminutive && 2 * f.a > f.p && f.result == BeatEngine::kResultArtefact;
 }
 
-// An artefact inside one regular interval interrupts nothing, unless a clean lead shows it: then it
-// is a beat that noise on the other lead made an artefact (the middle beat of a triplet). Nor when
-// the beat before was taken back: its interval A then starts at no beat, and in a burst of noise
-// every detection after the first would go, true beats with them, leaving a false pause.
+// An artefact inside one regular interval interrupts nothing, unless a clean lead shows it (a beat
+// noise spoiled on the other lead) or the beat before was taken back: in a burst of noise every
+// detection after the first would go, true beats with them, leaving a false pause.
 bool ArtefactBetweenRegularBeats(const RhythmFacts& f) {
   return FillsInterval(f.r1, f, kTightMatchDivisor) && f.result == BeatEngine::kResultArtefact &&
          !f.shown_cleanly && f.previous != BeatEngine::kTakenBack;
@@ -421,11 +415,9 @@ bool EctopicOnOneLeadOnly(const RhythmFacts& f) {
   return f.one_lead_only && f.result != BeatEngine::kResultNormal;
 }
 
-// A P-like complex whose steeper QRS followed within a P-R interval was the P wave of that beat: a
-// P wave lies late in the cycle, while in a tachycardia a smaller beat comes at the run's pace.
-// A complex with the learned shape on a clean lead is a QRS (a small beat in fibrillation), and so
-// is a ventricular call after another (a run's beat), and a complex near the learned beat's size on
-// both leads (a run's first beat, which no P wave matches).
+// A P-like complex followed within a P-R interval by a steeper QRS was that beat's P wave, late in the
+// cycle. A complex with the learned shape on a clean lead, a V call after another (a run's beat) or one
+// near the learned size on both leads (a run's first beat) is a QRS.
 bool PWaveOfTheNextBeat(const RhythmFacts& f) {
   const bool in_run =
       f.result == BeatEngine::kResultVentricular && f.previous == BeatEngine::kResultVentricular;
@@ -444,10 +436,8 @@ bool FlatBeatBetweenRegularBeats(const RhythmFacts& f) {
 }
 
 // A ventricular or artefact call that is a baseline step on one lead beside a small complex on the
-// other, inside one regular interval counted from the last beat kept, is an electrode fault: a beat
-// that leaves the rhythm undisturbed shows on both leads, and its complex returns towards where it
-// began. Normal calls of that kind stay: taking them out of the normal classes moved the classes'
-// votes, and conducted beats after them were called ventricular.
+// other, inside one regular interval, is an electrode fault: a beat shows on both leads. Normal calls
+// stay: taking them from the normal classes moved the votes and made conducted beats ventricular.
 bool StepBetweenRegularBeats(const RhythmFacts& f) {
   const int32_t mean = (f.r1 + f.r2) / 2;
   auto fills = [&](int32_t reference) { return FillsIntervalFromKept(reference, f, kLooseMatchDivisor); };

@@ -1094,26 +1094,16 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   KeepSetAsideCalls();
 }
 
-// A beat written normal though nearly twice the learned size on a clean lead while its other lead
-// does not follow the learned shape at all (or, early after a V call, the tall lead itself) is
-// ventricular. Judged after the classes' votes, so that it changes no class's kind and takes no
-// other call along; the runs' steps after it see it.
+// A normal call nearly twice the learned size on a clean lead, its other lead (or early after a V call
+// the tall lead) unlike the shape, is ventricular. Done after the votes so that it changes no class's
+// kind and takes no other call along.
 void EngineTemplates::RelabelTallAndUnlikeBeats(EngineBeatList& beats) {
   MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
 }
 
-// A ventricular tachycardia whose complexes alternate between two shapes, one of them near the
-// normal beat's on a lead, files every second beat among normal beats; relabelled by the
-// classifier's calls, the run would read as bigeminy. Such a beat sits early between two
-// ventricular beats, where no sinus beat comes, and so do the beats two before and two after it (or
-// they are ventricular), or, where it fits the learned shape only loosely, the beat two away on one
-// side (a short run, V e V e V), or on one side a ventricular one where it also turned its axis in a
-// quiet signal (V V e V): one early beat between two false detections is no run. In the dominant
-// normal class, which the small shape joins when it fits the normal beat's size, the run must also
-// be fast: its neighbours under 1.7 normal intervals apart, where a normal beat between two PVCs
-// has a coupling and a compensatory pause around it; or the beat turned its axis in a quiet
-// signal, which a conducted beat does not. They move to a ventricular class of their own, decided
-// on the calls as they stood.
+// A tachycardia alternating two shapes, one near the normal beat's on a lead, files every second beat
+// as normal and reads as bigeminy. Such beats sit early between V beats in a run that goes on around
+// them; in the dominant normal class the run must also be fast or the beat turn its axis.
 void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats) {
   int dominant = -1;
   for (int cls = 0; cls < kClasses; ++cls)
@@ -1152,12 +1142,9 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   });
 }
 
-// Three or more beats in a row at under 0.7 of the normal interval, the first already early, two of
-// them called ventricular and each other one far from the learned normal shape on a lead (r under
-// 0.8 there, the two coefficients adding up to under 1.6): a ventricular run whose other beats
-// resemble the normal beat on one lead and were called normal where noise on the telling lead
-// kept the rules from trusting it. Noise alone lowers the fit on a lead but makes no quick pair of
-// ventricular calls around it.
+// Three or more beats at under 0.7 of the normal interval, two called ventricular and the others far
+// from the normal shape on a lead, are a ventricular run whose other beats noise kept from being called.
+// Noise lowers a lead's fit but makes no quick pair of ventricular calls around it.
 void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats) {
   constexpr int64_t kRunIntervalPercent = 70;
   constexpr size_t kShortestRun = 3;
