@@ -216,10 +216,8 @@ bool CloseBesideNoise(const BeatEngine::Features& f) {
   return false;
 }
 
-// Under a fifth of the learned beat on one lead, that beat of telling size (0.5 mV or more), and at
-// most 1.1 times the learned beat on the other. A ventricular complex that one lead hardly shows has
-// turned its axis onto the other, where it stands taller than the conducted beat: what is no larger
-// there is a T wave, a P wave or the tail of the complex before.
+// Nearly flat on a lead of telling size and no larger than the learned beat on the other: a ventricular
+// complex one lead hardly shows stands taller on the other, so this is a T or P wave or a complex's tail.
 bool FlatOnOneLeadNoLargerOnTheOther(const BeatEngine::Features& f) {
   constexpr int64_t kFlatDivisor = 5;
   constexpr int64_t kNoLargerPercent = 110;

@@ -1225,12 +1225,9 @@ std::vector<int32_t> EngineTemplates::TakeArtefactCallsOutOfTheirClasses(EngineB
   return taken;
 }
 
-// A ventricular call between normal beats that keeps the rhythm's pace (the interval before it
-// within a fifth of the one before that, the interval after within a fifth of it: neither early nor
-// followed by a pause), with slope reversals on both leads and nothing of the learned shape on
-// either (r under 0.35): a conducted beat that noise deformed. A ventricular beat at the sinus pace
-// without a pause is rare, and noise that reaches both leads takes a conducted beat's shape away on
-// both; a late ventricular beat in a clean signal keeps its call.
+// A ventricular call between normal beats at the rhythm's pace, neither early nor followed by a pause,
+// rough on both leads and with nothing of the learned shape on either, is a conducted beat that noise
+// deformed: a ventricular beat on time and without a pause is rare.
 static bool OnTimeCallDeformedByNoise(const EngineBeatList& beats, int32_t i) {
   constexpr int16_t kNothingOfTheShape = 1200;  // r 0.35, squared x 10000
   constexpr int64_t kPaceTolerancePercent = 20;
