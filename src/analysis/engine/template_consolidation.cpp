@@ -150,6 +150,7 @@ void BeatEngine::ConsolidateTemplates() {
       {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
+      {RuleStep::kConductedInBigeminy, &EngineTemplates::RelabelConductedBeatsOfABigeminy},
       {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},
       {RuleStep::kFlatNoLarger, &EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger},
   };
