@@ -605,7 +605,9 @@ struct Errors {
   int veb_fp = 0;
   int qrs_fn = 0;
   int qrs_fp = 0;
-  int runs_missed = 0;  // with --day: the day's VT events beyond 48 x the single record's
+  // Over the whole record, the first five minutes too; with --day the day's VT events beyond 48 x
+  // the single record's are counted as false.
+  int runs_missed = 0;
   int false_vt = 0;
   bool failed = false;
 
@@ -628,8 +630,10 @@ void AddErrors(const Options& o, const Job& job, Errors& e) {
   if (o.day) {
     e.false_vt += std::max(0, job.day.tachycardias - kEc57DayCopies * job.single.tachycardias);
   } else {
-    e.runs_missed += static_cast<int>(job.score.runs.size()) - job.score.RunsFound();
-    e.false_vt += static_cast<int>(job.score.false_tachycardias.size());
+    const testsupport::MitEc57Score& r = job.score;
+    e.runs_missed +=
+        static_cast<int>(r.runs.size() + r.early_runs.size()) - r.RunsFound() - r.EarlyRunsFound();
+    e.false_vt += static_cast<int>(r.false_tachycardias.size() + r.early_false_tachycardias.size());
   }
 }
 
