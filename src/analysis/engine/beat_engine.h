@@ -301,7 +301,7 @@ class BeatEngine {
   void MergeSimilarOtherClasses();
   [[nodiscard]] int FindSimilarOtherClass(int i) const;
   void MergeOtherClassesIntoNormal();
-  [[nodiscard]] int FindLikeNormalClass(int i, int normal_limit, int dominant) const;
+  [[nodiscard]] int FindLikeNormalClass(int i, int dominant) const;
   void CountOnTimeCallsNormal(int i, int j);
   void MergeNormalClassesOfSimilarSize();
 

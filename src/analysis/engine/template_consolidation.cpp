@@ -198,22 +198,21 @@ int BeatEngine::FindSimilarOtherClass(int i) const {
   return -1;
 }
 
-// Other-group classes not merged above that look like a normal class join it. Only the normal
-// classes below the smaller of the two group counts are looked at.
+// Other-group classes not merged above that look like a normal class join it. Every normal class
+// is looked at: bounded by the other group's count, a shape relearned after the first (a bundle
+// branch block setting in) was never compared, and the beats called before it stayed ventricular.
 void BeatEngine::MergeOtherClassesIntoNormal() {
   EngineTemplates& t = templates_;
   const int other_count = static_cast<int>(other_group_.size());
   const int normal_count = static_cast<int>(normal_group_.size());
-  const int larger = std::max(other_count, normal_count);
-  const int smaller = std::min(other_count, normal_count);
   int dominant = -1;
   for (int j = 0; j < normal_count; ++j)
     if (dominant < 0 ||
         t.Stats(EngineTemplates::kNormal, j).normal > t.Stats(EngineTemplates::kNormal, dominant).normal)
       dominant = j;
-  for (int i = larger - 1; i >= 0; --i) {
-    if (i >= other_count || t.Stats(EngineTemplates::kVentricular, i).merged) continue;
-    const int j = FindLikeNormalClass(i, smaller, dominant);
+  for (int i = other_count - 1; i >= 0; --i) {
+    if (t.Stats(EngineTemplates::kVentricular, i).merged) continue;
+    const int j = FindLikeNormalClass(i, dominant);
     if (j < 0) continue;
     CountOnTimeCallsNormal(i, j);
     t.MergeTemplateClass(EngineTemplates::kVentricular, i, EngineTemplates::kNormal, j);
@@ -244,16 +243,16 @@ void BeatEngine::CountOnTimeCallsNormal(int i, int j) {
   s.ventricular = 0;
 }
 
-// The highest normal class below normal_limit that other-group class i is like, or -1. Against the
-// dominant normal class the shapes are compared between samples too: whole-sample alignment alone
-// lets where the sample grid falls decide whether a class of the dominant rhythm, called
-// ventricular under a shape learned on other beats, is recognised as that rhythm. Smaller normal
-// classes, often of fusion-like beats, keep the whole-sample comparison.
-int BeatEngine::FindLikeNormalClass(int i, int normal_limit, int dominant) const {
+// The highest normal class that other-group class i is like, or -1. Against the dominant normal
+// class the shapes are compared between samples too: whole-sample alignment alone lets where the
+// sample grid falls decide whether a class of the dominant rhythm, called ventricular under a shape
+// learned on other beats, is recognised as that rhythm. Smaller normal classes, often of
+// fusion-like beats, keep the whole-sample comparison.
+int BeatEngine::FindLikeNormalClass(int i, int dominant) const {
   const TemplateClass& ci = other_group_[U(i)];
   const int32_t tolerance0 = ToleranceFor(ci.amplitude[0], kNormalMergeFloor);
   const int32_t tolerance1 = ToleranceFor(ci.amplitude[1], kNormalMergeFloor);
-  for (int j = normal_limit - 1; j >= 0; --j) {
+  for (int j = static_cast<int>(normal_group_.size()) - 1; j >= 0; --j) {
     const TemplateClass& nj = normal_group_[U(j)];
     if (std::fabs(ci.prematurity - nj.prematurity) >= kClassPrematurityMatch) continue;
     const AmplitudeAgreement g = CompareAmplitudes(ci.amplitude, nj.amplitude, tolerance0, tolerance1);

@@ -280,13 +280,15 @@ TEST(HardRecordingRuns, AnIdioventricularRhythmStaysVentricular) {
 
 // A bundle branch block that sets in at the sinus pace changes the normal shape: the engine
 // relearns it once thirty of its beats were called ventricular, as it does for a shape learned on
-// ectopic beats, and calls the rest normal. Only a run clearly slower than the normal rhythm
-// before it is kept ventricular.
+// ectopic beats, and calls the rest normal. The class of those thirty then joins the relearned
+// shape's, so they are written normal too and no tachycardia opens the block. Only a run clearly
+// slower than the normal rhythm before it is kept ventricular.
 TEST(HardRecordingRuns, ABundleBranchBlockAtTheSinusPaceIsRelearned) {
   for (int phase = 0; phase < 5; phase += 2) {
     SCOPED_TRACE("phase " + std::to_string(phase));
     const HardScore s = Analyse(BundleBranchBlockOnset(20, phase));
-    EXPECT_LE(s.normal_missed + s.normal_miscalled, 40);
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 5);
+    EXPECT_EQ(s.tachycardias, 0);
   }
 }
 
@@ -297,7 +299,8 @@ TEST(HardRecordingRuns, NoiseAmongTheBlockedBeatsDoesNotPutOffTheirRelearning) {
   for (int phase = 0; phase < 5; phase += 2) {
     SCOPED_TRACE("phase " + std::to_string(phase));
     const HardScore s = Analyse(BundleBranchBlockOnsetInNoise(20, 20, phase));
-    EXPECT_LE(s.normal_missed + s.normal_miscalled, 60);
+    EXPECT_LE(s.normal_missed + s.normal_miscalled, 5);
+    EXPECT_EQ(s.tachycardias, 0);
   }
 }
 
