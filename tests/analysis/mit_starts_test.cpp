@@ -1538,26 +1538,4 @@ TEST(MitStarts, AVentricularRhythmInNoiseKeepsTheCallsOfItsQuietBeats) {
   }
 }
 
-// Record 207 opens with a ventricular bigeminy whose conducted beats show a right bundle branch
-// block, while the beat learned is the left-blocked one of the rest of the record: called
-// ventricular for their shape, the conducted beats and the PVCs read as tachycardias at the sinus
-// rate (0:00-0:37, 1:13 and 1:23 at start 0). Each conducted beat ends a full compensatory pause.
-TEST(MitStarts, TheConductedBeatsOfABigeminyMakeNoTachycardia) {
-  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
-  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
-  constexpr int32_t kRate = 125;
-  // Seconds: the stretches of bigeminy.
-  constexpr std::pair<int32_t, int32_t> kBigeminy[] = {{0, 33}, {73, 77}, {83, 87}};
-  const std::filesystem::path folder = testsupport::MakeTestDir("mitstartsbigeminy");
-  for (const int start : {0, 4, 8}) {
-    SCOPED_TRACE(StartTrace(start));
-    const testsupport::MitEc57Score s =
-        ScoreMitRecordEc57(mit->record, mit->annotations, start, false, folder);
-    for (const testsupport::MitEvent& e : s.early_false_tachycardias)
-      for (const auto& [from, to] : kBigeminy)
-        EXPECT_FALSE(e.begin >= from * kRate && e.begin < to * kRate)
-            << "a false tachycardia from " << e.begin / static_cast<double>(kRate) << " s";
-  }
-}
-
 }  // namespace coretest

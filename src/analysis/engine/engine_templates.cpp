@@ -286,53 +286,24 @@ bool InAnIrregularRhythm(const EngineBeatList& beats, int32_t i) {
   return true;
 }
 
-// A bigeminy's premature beat comes under 0.6 of the interval after it; its couplings, and its
-// pauses, are alike within 15 %.
-constexpr int32_t kBigeminalPercent = 60;
-constexpr int64_t kBigeminyAlikePercent = 15;
-
-bool BigeminalIntervalsAlike(int64_t a, int64_t b) {
-  return std::abs(a - b) * 100 <= std::min(a, b) * kBigeminyAlikePercent;
-}
-
-int64_t Gap(const EngineBeatList& beats, int32_t from, int32_t to) {
-  return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
-}
-
-// Beat i came early between two normal calls, and the rhythm around it keeps the same two
-// intervals: the beat after the next one comes at its coupling, and the interval ahead of the beat
-// before it is its pause. Every second beat of a bigeminy by its intervals alone.
+// Beat i came under 0.6 of the interval after it between two normal calls, and the rhythm around
+// it keeps the same two intervals: the beat after the next one comes at its coupling (within 15 %),
+// and the interval ahead of the beat before it is its pause. Every second beat of a bigeminy by its
+// intervals alone, whatever the calls of its neighbours.
 bool InABigeminyByItsIntervals(const EngineBeatList& beats, int32_t i) {
+  constexpr int32_t kBigeminalPercent = 60;
+  constexpr int64_t kAlikePercent = 15;
   const auto [earlier, before, after, later] = AroundBeat(beats, i);
   if (earlier < 0 || later < 0 || !Early(beats, i, before, after, kBigeminalPercent)) return false;
   if (beats.GetAt(before).beat_class != kClassNormal || beats.GetAt(after).beat_class != kClassNormal)
     return false;
-  return BigeminalIntervalsAlike(Gap(beats, before, i), Gap(beats, after, later)) &&
-         BigeminalIntervalsAlike(Gap(beats, earlier, before), Gap(beats, i, after));
-}
-
-// Beat i ends a full compensatory pause between two ventricular calls that came early, couplings
-// and pauses alike: after a premature beat's pause comes the conducted beat, whatever its shape; a
-// ventricular run keeps its pace.
-bool ConductedInAVentricularBigeminy(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  // Two normal intervals less the coupling of a premature beat.
-  constexpr int64_t kPausePercent = 200 - kPrematurePercent;
-  // The next beats whatever their calls: an artefact inside the long interval makes it no pause.
-  const int32_t earlier = i - 2;
-  const int32_t before = i - 1;
-  const int32_t after = i + 1;
-  const int32_t later = i + 2;
-  if (earlier < 0 || later >= beats.GetSize()) return false;
-  const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
-  // With a ventricular call beyond one of them the calls read as a tachycardia, not a triplet.
-  if (!ventricular(i) || !ventricular(before) || !ventricular(after) ||
-      (!ventricular(earlier) && !ventricular(later)))
-    return false;
-  const int64_t pause = Gap(beats, before, i);
-  const int64_t coupling = Gap(beats, i, after);
-  return pause * 100 >= int64_t{normal_pace} * kPausePercent && coupling * 100 <= pause * kBigeminalPercent &&
-         BigeminalIntervalsAlike(Gap(beats, earlier, before), coupling) &&
-         BigeminalIntervalsAlike(pause, Gap(beats, after, later));
+  const auto alike = [](int64_t a, int64_t b) {
+    return std::abs(a - b) * 100 <= std::min(a, b) * kAlikePercent;
+  };
+  const auto gap = [&](int32_t from, int32_t to) {
+    return int64_t{beats.GetAt(to).position} - beats.GetAt(from).position;
+  };
+  return alike(gap(before, i), gap(after, later)) && alike(gap(earlier, before), gap(i, after));
 }
 
 // Beat i is every second beat of a bigeminy by its intervals, and the beat before its neighbours
@@ -1302,16 +1273,6 @@ void EngineTemplates::WriteVentricularCallsNormal(EngineBeatList& beats, Normal 
     list.erase(from, list.end());
   }
   if (moved_any) RemoveEmptyClasses(kVentricular, false);
-}
-
-// A ventricular bigeminy whose conducted beats were called ventricular for an unlike shape (a
-// bundle branch block the learned beat does not have) reads as a tachycardia at the sinus rate.
-void EngineTemplates::RelabelConductedBeatsOfABigeminy(EngineBeatList& beats) {
-  std::vector<bool> conducted(static_cast<size_t>(beats.GetSize()), false);
-  for (int32_t i = 0; i < beats.GetSize(); ++i)
-    conducted[static_cast<size_t>(i)] =
-        !beats.IsNoise(i) && ConductedInAVentricularBigeminy(beats, i, normal_pace_);
-  WriteVentricularCallsNormal(beats, [&](int32_t i) { return conducted[static_cast<size_t>(i)]; });
 }
 
 // The ventricular calls that noise deformed at the rhythm's pace are written normal.

@@ -76,7 +76,6 @@ class EngineTemplates {
   void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
-  void RelabelConductedBeatsOfABigeminy(EngineBeatList& beats);
   void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);
   void RelabelCallsFlatOnOneLeadNoLarger(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);

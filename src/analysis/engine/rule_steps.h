@@ -52,7 +52,6 @@ enum class RuleStep : uint8_t {
   kRelabelTallAndUnlike,
   kClassesInsideRuns,
   kQuickRunsAroundV,
-  kConductedInBigeminy,
   kDeformedByNoise,
   kFlatNoLarger,
   kCount
@@ -94,7 +93,6 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "relabel-tall-unlike",
     "classes-inside-runs",
     "quick-runs-around-v",
-    "conducted-in-bigeminy",
     "deformed-by-noise",
     "flat-no-larger",
 };

@@ -150,7 +150,6 @@ void BeatEngine::ConsolidateTemplates() {
       {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
-      {RuleStep::kConductedInBigeminy, &EngineTemplates::RelabelConductedBeatsOfABigeminy},
       {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},
       {RuleStep::kFlatNoLarger, &EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger},
   };

@@ -1116,40 +1116,6 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
   }
 }
 
-// A ventricular bigeminy whose conducted beats (B) were called ventricular for a shape the learned
-// beat does not have reads as a tachycardia: each B ends a pause of 1.4 normal intervals between
-// early V calls (0.6), the couplings and pauses alike, and is written normal. A triplet at the same
-// intervals, a pause short of a full compensatory one (b, 1.15), an artefact inside the pause and a
-// run at its own pace keep their calls.
-TEST(EngineTemplates, TheConductedBeatsOfAVentricularBigeminyAreNormal) {
-  struct Case {
-    const char* stretch;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"VBVBVBVBVN", "VNVNVNVNVN"},    // every second beat after a full pause
-      {"NVBVN", "NVVVN"},              // no call beyond the flanking ones: a triplet, not a tachycardia
-      {"VbVbVbVbVN", "VVVVVVVVVN"},    // the pause falls short of a compensatory one
-      {"VahVahVahVN", "VAVVAVVAVVN"},  // an artefact in the long interval: no pause
-      {"VVVVVV", "VVVVVV"},            // a run at its pace
-  };
-  for (const Case& c : kCases) {
-    ExpectStretchWritten(
-        c.stretch, c.after, 20,
-        [](char letter) {
-          const uint8_t written = letter == 'N' ? kNormal : letter == 'a' ? kArtefact : kVentricular;
-          const int32_t step = letter == 'V'                    ? 60
-                               : letter == 'b'                  ? 115
-                               : letter == 'a' || letter == 'h' ? 70
-                                                                : 140;
-          EngineBeatList::ShapeFitOfBeat fit{5000, 100, true};
-          fit.called = written;
-          return LetterBeat{step, written, FamilyOfCall(written), fit};
-        },
-        [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelConductedBeatsOfABigeminy(beats); });
-  }
-}
-
 // A beat the rules gave up as noise and the engine wrote ventricular for its size lies where the
 // artefact call filed it: in a class of its shape beside normal beats, or among the artefacts.
 // Counted in the vote, it tipped a mixed class to a ventricular majority and its other beats with
