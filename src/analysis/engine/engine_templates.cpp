@@ -1157,10 +1157,12 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
     return fit.root_sum < kUnlikeRootSum && worse < kFarOnALead;
   };
   // The beats that are no artefact, and the artefacts a clean lead showed far from the normal shape:
-  // noise on the telling lead made them artefacts, not the complex.
+  // noise on the telling lead made them artefacts, not the complex. One smaller than the learned beat
+  // on both leads showed no complex: noise, not a beat of the run.
   std::vector<int32_t> order;
   for (int32_t k = 0; k < beats.GetSize(); ++k)
-    if (beats.GetAt(k).beat_class != kClassArtefact || (!beats.IsNoise(k) && far_on_a_lead(k)))
+    if (beats.GetAt(k).beat_class != kClassArtefact ||
+        (!beats.IsNoise(k) && far_on_a_lead(k) && !beats.ShapeFit(k).faint))
       order.push_back(k);
   const auto ventricular = [&](int32_t k) { return beats.GetAt(k).beat_class == kClassVentricular; };
   const auto fast = [&](size_t m) {

@@ -1084,7 +1084,7 @@ TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
 // rules' call still vouches for a quick run around it. Each letter is a beat 60 after the one before
 // (the normal pace is 100), each far from the shape on a lead: V written ventricular, c written
 // normal though called ventricular, A called and written an artefact that a clean lead showed, s
-// and a as c and A but smaller than the learned beat on a lead, u a normal call, k a normal call
+// and a as c and A but smaller than the learned beat on both leads, u a normal call, k a normal call
 // keeping the shape closely on one lead. What each becomes is given (N, V or A).
 TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
   struct Case {
@@ -1097,6 +1097,7 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       {"Vuu", "VNN"},                                  // one sure call makes no run
       {"ucu", "NNN"}, {"uAu", "NAN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
       {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
+      {"VaV", "VAV"},                                  // noise between two PVCs shows no complex
   };
   for (const Case& c : kCases) {
     ExpectStretchWritten(
@@ -1110,6 +1111,7 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
                                                                                         : kNormal;
           const bool smaller = letter == 's' || letter == 'a';
           fit.smaller_on_lead = {smaller, smaller};
+          fit.faint = smaller;
           return LetterBeat{60, written, FamilyOfCall(written), fit};
         },
         [](EngineTemplates& t, EngineBeatList& beats) { t.RelabelQuickRunsAroundVentricularCalls(beats); });
