@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/profile_keys.h"
@@ -49,8 +50,10 @@ gfx::DeviceInfo Device(const Paper& paper) {
   return device;
 }
 
-// The texts and what places them: the mapping and the clip.
+// The texts and what places them: the mapping and the clip. Most of a page's lines are its ECG's
+// and paper's strokes: the first letter turns them away at once.
 bool Kept(const std::string& line) {
+  if (line.empty() || std::string_view("DTSRI").find(line.front()) == std::string_view::npos) return false;
   for (const char* start : {"DrawText ", "TextOut ", "SetMapMode ", "SetWindow", "SetViewport", "SaveDC",
                             "RestoreDC ", "IntersectClipRect ", "SelectClipRect "})
     if (line.starts_with(start)) return true;
@@ -94,12 +97,14 @@ TEST_P(ReportTextGoldens, EveryPageOfTheWholeReportPrintsItsTextsInTheirPlaces) 
     gfx::RecordingCanvas first(Device(paper));
     composer.DecideColour(first);
   }
+  gfx::DisplayList storage;
   for (int page = 1; page <= composer.GetTotalPages(); ++page) {
-    gfx::RecordingCanvas dc(Device(paper));
+    gfx::RecordingCanvas dc(Device(paper), std::move(storage));
     info.current_page = page;
     composer.PrepareDC(dc, info);
     composer.PrintPage(dc, info, 1);
     const std::vector<std::string> lines = dc.Lines();
+    storage = dc.TakeItems();
     testsupport::ExpectTextsFit("reports/" + name + " page " + std::to_string(page), lines,
                                 testsupport::FitRule::kClearOfLines);
     // A page laid out as an earlier one adds little to read; the check above has seen it.
