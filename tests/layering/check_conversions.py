@@ -13,9 +13,8 @@
 # Run as: python3 check_conversions.py <repo> (check_conversions.cmake runs it so).
 # Prints the faults on stderr and exits 1, or prints what it checked on stdout.
 #
-# A file is read as bytes (latin-1 keeps one character a byte), cut into lines and statements as
-# the CMake check cut it, so that a fault is named at the same line as it always was.
-import itertools
+# A file is read as UTF-8 (a byte of no character kept as it is) and cut at its line breaks, so
+# that a fault is named at the line an editor shows.
 import os
 import re
 import sys
@@ -70,7 +69,7 @@ LINE_COMMENT = re.compile(r"//.*$")
 # A braced initialiser is part of its statement: int64_t{x} reads as int64_t(x).
 BRACED = re.compile(r"([A-Za-z0-9_>])\{([^{}]*)\}")
 STATEMENT_END = re.compile(r"[;{}]")
-# Blanks only: a byte above 127 is no blank.
+# Blanks only: a space beyond ASCII is text.
 SPACE = " \t\n\v\f\r"
 
 
@@ -97,155 +96,18 @@ def strip_all(pattern, text):
         text = text[match.end() :]
 
 
-LIST_MARK = re.compile(r"[\[\];\\]")
-
-
-def list_items(value):
-    """The items of a ;-separated list: a ; inside [ ] or after a backslash (which goes) does not
-    separate. The lines of a file were such a list, so a line that ends in a backslash or opens a
-    [ it does not close runs on into the next ones, and counts as one line."""
-    if ";" not in value:
-        return [value] if value else []
-    items = []
-    item = []
-    last = 0
-    depth = 0
-    skip = -1
-    for mark in LIST_MARK.finditer(value):
-        at = mark.start()
-        if at == skip:
-            continue
-        char = value[at]
-        if char == "\\":
-            if value.startswith(";", at + 1):
-                item.append(value[last:at])
-                last = at + 1
-                skip = at + 1
-        elif char == "[":
-            depth += 1
-        elif char == "]":
-            depth -= 1
-        elif depth == 0:
-            item.append(value[last:at])
-            items.append("".join(item))
-            item = []
-            last = at + 1
-    item.append(value[last:])
-    items.append("".join(item))
-    return items
-
-
-def is_utf8(data):
-    try:
-        data.decode("utf-8")
-    except UnicodeDecodeError:
-        return False
-    return True
-
-
-# What ends a line's text, besides a line break: a control character, and a byte above 127 where
-# the file is not read as UTF-8.
-NO_TEXT_UTF8 = re.compile("[\x00-\x08\x0b-\x1f\x7f]")
-NO_TEXT = re.compile("[\x00-\x08\x0b-\x1f\x7f-\xff]")
-
-
-def strings_of(data, utf8, pattern=None, limit=0):
-    """The text lines of a file's bytes, as CMake's file(STRINGS) gives them: carriage returns go,
-    a byte that is no text ends the line's text there and starts another, and only a line break
-    keeps an empty one. A byte order mark reads the file as UTF-8. Only the lines that hold
-    `pattern`, and the first `limit` of them if given."""
-    if data.startswith(b"\xef\xbb\xbf"):
-        data = data[3:]
-        utf8 = True
-    if pattern is not None and not pattern.search(data.replace(b"\r", b"").decode("latin-1")):
-        # A match lies within one line: there is none.
-        return []
-    if utf8 and not data.isascii() and not is_utf8(data):
-        lines = broken_utf8_strings_of(data)
-    else:
-        no_text = NO_TEXT_UTF8 if utf8 else NO_TEXT
-        text = data.replace(b"\r", b"").decode("latin-1")
-        breaks = text.split("\n")
-        if not no_text.search(text):
-            lines = breaks if breaks[-1] else breaks[:-1]
-        else:
-            lines = []
-            for number, line in enumerate(breaks, 1):
-                pieces = no_text.split(line)
-                lines += [piece for piece in pieces[:-1] if piece]
-                if pieces[-1] or number < len(breaks):
-                    lines.append(pieces[-1])
-    if pattern is not None:
-        lines = (line for line in lines if pattern.search(line))
-    return list(itertools.islice(lines, limit or None))
-
-
-def broken_utf8_strings_of(data):
-    """strings_of a file read as UTF-8 that holds bytes of no UTF-8 character, byte by byte."""
-    size = len(data)
-    at = 0
-    lines = []
-    line = []
-
-    def keep(blank_too):
-        text = "".join(line)
-        line.clear()
-        if text or blank_too:
-            lines.append(text)
-
-    while at < size:
-        c = data[at]
-        at += 1
-        if c == 13:
-            continue
-        character = ""
-        if 32 <= c < 127 or c == 9:
-            character = chr(c)
-        else:
-            length = 0
-            if c & 0xE0 == 0xC0:
-                length = 2
-            elif c & 0xF0 == 0xE0:
-                length = 3
-            elif c & 0xF8 == 0xF0:
-                length = 4
-            if length:
-                taken = 1
-                while taken < length and at < size and data[at] & 0xC0 == 0x80:
-                    taken += 1
-                    at += 1
-                if taken == length:
-                    character = data[at - length : at].decode("latin-1")
-                elif at < size:
-                    # A broken character: what followed its first byte is read again, and a line
-                    # break right after it ends two lines.
-                    if taken > 1:
-                        at -= taken - 1
-                    elif data[at] == 10:
-                        c = 10
-        if c == 10:
-            keep(True)
-        elif not character:
-            keep(False)
-        else:
-            line.append(character)
-    keep(False)
-    return lines
-
-
 def is_blank(text):
     return not text.strip(" \t")
 
 
-def as_list(lines):
-    """The lines as one CMake list, their own ; escaped."""
-    return ";".join(line.replace(";", "\\;") for line in lines)
-
-
-def is_off(value):
-    """Whether CMake reads the text as false."""
-    false = ("", "0", "N", "NO", "OFF", "FALSE", "IGNORE")
-    return value.upper() in false or value == "NOTFOUND" or value.endswith("-NOTFOUND")
+def lines_of(data):
+    """The lines of a file's bytes: its text cut at each line break, a carriage return before one
+    dropped. A byte order mark is no text."""
+    text = data.decode("utf-8-sig", "surrogateescape")
+    lines = text.split("\n")
+    if not lines[-1]:
+        lines.pop()
+    return [line[:-1] if line.endswith("\r") else line for line in lines]
 
 
 def statements_of(data):
@@ -255,7 +117,7 @@ def statements_of(data):
     pending = ""
     pending_line = 0
     in_comment = False
-    for number, code in enumerate(list_items(as_list(strings_of(data, True))), 1):
+    for number, code in enumerate(lines_of(data), 1):
         if in_comment:
             end = code.find("*/")
             if end == -1:
@@ -284,9 +146,8 @@ def statements_of(data):
                 in_comment = True
         if "{" in code:
             code = BRACED.sub(r"\1(\2)", code)
-        # An index reads as well in parentheses here, as it always has.
+        # An index reads as parentheses: its operand stands beside the * or / all the same.
         code = code.replace("[", "(").replace("]", ")")
-        # No [ ] or backslash is left to hold a ; inside an item.
         parts = STATEMENT_END.split(code) if code else []
         for index, part in enumerate(parts, 1):
             if is_blank(pending):
@@ -345,7 +206,7 @@ def files_under(top):
     # Files are named relative to SOURCE_DIR/src, which only an absolute SOURCE_DIR is.
     if os.path.isabs(top) and os.path.isdir(top):
         walk(top, b"", {os.path.realpath(top)})
-    return [name.decode("latin-1") for name in sorted(found)]
+    return [os.fsdecode(name) for name in sorted(found)]
 
 
 def main(argv):
@@ -359,16 +220,14 @@ def main(argv):
         if file in HOMES:
             continue
         checked += 1
-        path = src + b"/" + file.encode("latin-1")
+        path = src + b"/" + os.fsencode(file)
         try:
             with open(path, "rb") as stream:
                 data = stream.read()
         except OSError as error:
             sys.stderr.write(f"check_conversions: src/{file} cannot be read: {error}\n")
             return 1
-        # The first line with a thousand decides, and one that reads as false (`1000-NOTFOUND`)
-        # passes the file, as it always has.
-        if is_off(as_list(strings_of(data, False, ANY_THOUSAND, 1))):
+        if not ANY_THOUSAND.search(data.decode("latin-1")):
             continue
         statements = statements_of(data)
         aliases = []
@@ -390,7 +249,7 @@ def main(argv):
             "Hand-written conversions between ms and samples (use ToSamples / ToMillis for "
             "a position, DurationSamples / DurationMs for a duration):\n" + "".join(faults)
         )
-        sys.stderr.buffer.write(message.encode("latin-1"))
+        sys.stderr.buffer.write(message.encode("utf-8", "surrogateescape"))
         return 1
     sys.stdout.write(f"conversions: none written by hand in {checked} files\n")
     return 0

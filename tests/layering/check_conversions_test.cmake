@@ -9,8 +9,8 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/check_conversions.cmake)
 
 cmake_policy(SET CMP0007 NEW)
 
-# name | file under src/ | line appended ("@" for ";", "~" for a line break) | what the failure must name
-# ("" for a pass)
+# name | file under src/ | line appended ("@" for ";", "~" for a line break, "`" for a "[", which a
+# list cannot hold unclosed) | what the failure must name ("" for a pass)
 
 set(cases
     "untouched|views/ecg_strip_area.cpp||"
@@ -26,6 +26,8 @@ set(cases
     "the rate under a name of its own|views/ecg_strip_area.cpp|int ProbeJ(const CZK470Doc& d, int t) {~  const double per_second = d.GetSampleRate()@~  return t * per_second / 1000@~}|src/views/ecg_strip_area.cpp:"
     "the thousandth first, the rate last|reports/parts/print_hrv.cpp|double ProbeK(int t, double sample_rate) { return 0.001 * t * sample_rate@ }|src/reports/parts/print_hrv.cpp:"
     "over three lines, in casts|analysis/ron_t_detector.cpp|int64_t ProbeL(int64_t s, int rate) {~  return static_cast<int64_t>(s * 1e3 /~                              static_cast<double>(rate))@~}|src/analysis/ron_t_detector.cpp:"
+    # A line that leaves a bracket open hides none after it.
+    "after a comment of a half-open range|analysis/ron_t_detector.cpp|// The search runs over `lo, hi).~int ProbeR(int t, double rate) { return t * rate / 1000@ }|src/analysis/ron_t_detector.cpp:"
     # A heart rate is no sample rate, pixels per second are no rate of samples, a whole second is
     # no conversion, a comment and a string are no code, and the home writes the conversion out.
     "a heart rate per mille|trends/hrv_chart_area.cpp|int ProbeE(int heart_rate) { return heart_rate * 60 / 1000@ }|"
@@ -59,6 +61,7 @@ foreach(case IN LISTS cases)
   if(text)
     string(REPLACE "@" ";" text "${text}")
     string(REPLACE "~" "\n" text "${text}")
+    string(REPLACE "`" "[" text "${text}")
     file(APPEND ${WORK_DIR}/src/${file} "\n${text}\n")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${check}

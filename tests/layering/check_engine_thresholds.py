@@ -60,11 +60,12 @@ PREPROCESSOR = re.compile(r"[ \t]*#")
 
 
 def lines_of(source_dir, file):
-    """The lines of a file under src/. Escapes in strings and characters go; a ; is read as @ and
-    brackets as parentheses, which the rules below are written for. Bytes are read one to a
-    character, so that any text comes back as it stands."""
+    """The lines of a file under src/, read as UTF-8 (a byte of no character kept as it is) and cut
+    at each line break, a carriage return before one dropped. Escapes in strings and characters go;
+    a ; is read as @ and brackets as parentheses, which the rules below are written for."""
     with open(f"{source_dir}/src/{file}", "rb") as f:
-        content = f.read().decode("latin-1")
+        lines = f.read().decode("utf-8-sig", "surrogateescape").split("\n")
+    content = "\n".join(line[:-1] if line.endswith("\r") else line for line in lines)
     content = content.replace("\\\\", "")
     content = replace_all(ESCAPE, lambda m: "", content)
     content = content.replace("\\", " ")
@@ -169,16 +170,6 @@ UV = re.compile(r"(^|[^A-Za-z0-9_])Uv\(")
 CORR = re.compile(r"(^|[^A-Za-z0-9_])Corr\(")
 
 
-def list_of(values):
-    """The values as one list. An empty value (no code that compiles has one) counts only after
-    another, as the check has always counted it."""
-    items = []
-    for value in values:
-        if items or value:
-            items.append(value)
-    return items
-
-
 def engine_files(source_dir):
     """The headers and sources of the engine, hidden ones too, in byte order."""
     folder = f"{source_dir}/src/{ENGINE_DIR}"
@@ -207,12 +198,12 @@ def constant_names(source_dir):
             value = replace_all(CORR, lambda m: m.group(1) + "RSquared(", value)
             if re.search("::" + name + r"\Z", value):
                 continue
-            definitions.append((name, value.replace("|", ""), file))
+            definitions.append((name, value, file))
     names = list(dict.fromkeys(name for name, _, _ in definitions))
     faults = []
     for name in names:
         mine = [(value, file) for other, value, file in definitions if other == name]
-        values = list(dict.fromkeys(list_of(value for value, _ in mine)))
+        values = list(dict.fromkeys(value for value, _ in mine))
         files = list(dict.fromkeys(file for _, file in mine))
         places = "".join(f" {value} in src/{file};" for value, file in mine)
         if len(values) > 1:
@@ -242,7 +233,7 @@ def main():
             "Engine thresholds without a name of their own (name each level, with its unit, "
             "once):\n" + "".join(faults)
         )
-        sys.stderr.buffer.write(message.encode("latin-1"))
+        sys.stderr.buffer.write(message.encode("utf-8", "surrogateescape"))
         return 1
     sys.stdout.write(
         f"engine thresholds: every number named in {len(HELD)} files, "

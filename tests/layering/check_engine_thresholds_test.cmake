@@ -30,6 +30,7 @@ set(cases
     "a second value under a name in one file|beat_classifier.cpp|void ProbeF() { constexpr int32_t kProbeTwice = 4@ }~void ProbeG() { constexpr int32_t kProbeTwice = 5@ }|kProbeTwice holds two values"
     "a constant copied into another file|template_consolidation.cpp|constexpr int32_t kSmallLead = UvToUnits(600)@|kSmallLead is defined in two files"
     "a short name read as the helper it stands for|engine_templates.cpp|constexpr int32_t kTellingMean = Uv(400)@|kTellingMean holds two values"
+    "a second value broken before its =, in Windows line ends|engine_templates.cpp|constexpr int32_t kTellingMean\r~    = 50@|kTellingMean holds two values"
     # Named, structural, scales, comments and strings pass.
     "a named level|beat_classifier.cpp|constexpr int32_t kProbeLevel = Uv(900)@~bool ProbeH(int32_t a) { return a > kProbeLevel@ }|"
     "a local named level in a rule|beat_classifier.cpp|constexpr Rule kProbeNamed[] = {~    [](const Beat& b) {~      constexpr int32_t kProbeNoise = 5@~      return b.lead[0].noise > kProbeNoise@~    },~}@|"

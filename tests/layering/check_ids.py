@@ -16,10 +16,6 @@
 # a fixed-point scale written from its factors spells no number.
 # Run as: python3 check_ids.py <repo> (check_ids.cmake runs it so).
 # Prints the faults on stderr and exits 1, or prints what it checked on stdout.
-#
-# A file is read into lines as CMake's file(STRINGS) and list commands read it, the way the rules
-# were written and tried against: a byte outside printable ASCII ends a piece of a line, and a line
-# that leaves a [ open (or ends in a backslash) runs on into the next one kept.
 import functools
 import os
 import re
@@ -48,142 +44,39 @@ DEFINITION = re.compile(
 DEFINITION_NEEDS = re.compile("[1-9][0-9][0-9][0-9][0-9]")
 VIEW_HINT_TYPE = re.compile(r"(^|[^A-Za-z0-9_])ViewHint[ \t]*$")
 
-UTF8_BOM = b"\xef\xbb\xbf".decode("ascii", "surrogateescape")
-NOT_TEXT = re.compile(r"[^\t\n\x20-\x7e]")
-LIST_MARK = re.compile(r"\\;|[\[\];]")
-
 
 class Failure(Exception):
     """A fault, or a file that cannot be read: its message ends the check."""
 
 
-def cmake_list(text):
-    """The elements CMake makes of a list's text: split at each ; outside [ ], where \\; is a ;."""
-    elements, piece, start, depth = [], "", 0, 0
-    for mark in LIST_MARK.finditer(text):
-        if mark.group() == "[":
-            depth += 1
-        elif mark.group() == "]":
-            depth -= 1
-        elif mark.group() == "\\;":
-            piece += text[start : mark.start()] + ";"
-            start = mark.end()
-        elif depth == 0:
-            elements.append(piece + text[start : mark.start()])
-            piece, start = "", mark.end()
-    elements.append(piece + text[start:])
-    return [element for element in elements if element]
-
-
-def utf8_pieces(data):
-    """The pieces of a file that starts with a UTF-8 byte order mark: whole characters are text."""
-    pieces, piece, at, end = [], bytearray(), 0, len(data)
-    while at < end:
-        c = data[at]
-        at += 1
-        if c == 0x0D:
-            continue
-        if c == 0x09 or 0x20 <= c < 0x7F:
-            piece.append(c)
-            continue
-        size = 2 if c & 0xE0 == 0xC0 else 3 if c & 0xF0 == 0xE0 else 4 if c & 0xF8 == 0xF0 else 0
-        char = bytearray([c]) if size else bytearray()
-        for _ in range(1, size):
-            c = data[at] if at < end else -1
-            if c == -1 or c & 0xC0 != 0x80:
-                break
-            at += 1
-            char.append(c)
-        if len(char) != size:
-            # A broken character is no text; the bytes after its first are read again.
-            if c != -1:
-                at -= len(char) - 1
-            char = bytearray()
-        if c == 0x0A:
-            pieces.append(bytes(piece))
-            piece = bytearray()
-        elif not char:
-            if piece:
-                pieces.append(bytes(piece))
-            piece = bytearray()
-        else:
-            piece += char
-    if piece:
-        pieces.append(bytes(piece))
-    return pieces
-
-
-def ascii_pieces(text):
-    """The pieces of a file: its lines, cut again at each byte that is no printable ASCII."""
-    text = text.replace("\r", "")
-    if not NOT_TEXT.search(text):
-        lines = text.split("\n")
-    else:
-        lines = []
-        for line in text.split("\n"):
-            *cut, tail = NOT_TEXT.split(line)
-            lines += [piece for piece in cut if piece]
-            lines.append(tail)
-    # An empty line counts; an empty piece after the last line break does not.
-    if not lines[-1]:
-        lines.pop()
-    return lines
-
-
 @functools.lru_cache(maxsize=None)
 def text_of(path):
-    """A file's text. A byte other than ASCII stays one character of its own (a lone surrogate),
-    which is no text."""
+    """A file's text, read as UTF-8: a byte of no character stays as it is, and a byte order mark
+    goes."""
     try:
         with open(path, "rb") as source:
             data = source.read()
     except OSError:
         raise Failure(f'file STRINGS file "{path}" cannot be read.\n')
-    return data.decode("ascii", "surrogateescape")
-
-
-@functools.lru_cache(maxsize=None)
-def pieces_of(path):
-    """All pieces of a file, empty lines included."""
-    text = text_of(path)
-    if not text.startswith(UTF8_BOM):
-        return tuple(ascii_pieces(text))
-    data = text[len(UTF8_BOM) :].encode("ascii", "surrogateescape")
-    return tuple(piece.decode("ascii", "surrogateescape") for piece in utf8_pieces(data))
-
-
-def lines_holding(text, needs):
-    """The whole lines of text in which `needs` finds something, each once and in order."""
-    lines, line_end = [], -1
-    for found in needs.finditer(text):
-        if found.start() < line_end:
-            continue
-        line_start = text.rfind("\n", 0, found.start()) + 1
-        line_end = text.find("\n", found.end())
-        if line_end == -1:
-            line_end = len(text)
-        lines.append(text[line_start:line_end])
-    return lines
+    return data.decode("utf-8-sig", "surrogateescape")
 
 
 def file_lines(path, pattern=None, needs=None):
-    """The lines of a file (only those `pattern` finds, if given), as file(STRINGS) lists them.
-    `needs` finds what every such line holds, to pass over the others quickly."""
+    """The lines of a file, cut at each line break, a carriage return before one dropped (only those
+    `pattern` finds, if given). `needs` finds what every such line holds, to pass over the others
+    quickly."""
     text = text_of(path)
-    if not pattern:
-        lines = pieces_of(path)
-    elif text.startswith(UTF8_BOM):
-        lines = [line for line in pieces_of(path) if pattern.search(line)]
-    else:
-        # file(STRINGS) drops a carriage return wherever it stands; only in a file marked UTF-8 does
-        # it break a character first.
-        lines = [
-            piece
-            for line in lines_holding(text.replace("\r", ""), needs)
-            for piece in NOT_TEXT.split(line)
-            if pattern.search(piece)
-        ]
-    return cmake_list(";".join(line.replace(";", "\\;") for line in lines))
+    if needs and not needs.search(text):
+        return []
+    lines = text.split("\n")
+    if not lines[-1]:
+        lines.pop()
+    lines = [line[:-1] if line.endswith("\r") else line for line in lines]
+    if needs:
+        lines = [line for line in lines if needs.search(line)]
+    if pattern:
+        lines = [line for line in lines if pattern.search(line)]
+    return lines
 
 
 def sources(src, suffixes):
@@ -259,10 +152,7 @@ def copies(src, files, numbers, registries):
         if file in registries:
             continue
         for line in file_lines(os.path.join(src, file), COPY, COPY_NEEDS):
-            fields = cmake_list(COPY_FIELDS.sub(r"\1;\2;\3", line))
-            if len(fields) < 3:
-                raise Failure(f"list GET given index 2 out of range for the fields of: {line}\n")
-            type_, name, literal = fields[:3]
+            type_, name, literal = COPY_FIELDS.fullmatch(line).groups()
             if QUANTITY_TYPE.search(type_):
                 continue
             value = number_of(literal)
@@ -331,7 +221,7 @@ def main():
     try:
         check(sys.argv[1])
     except Failure as failure:
-        sys.stderr.buffer.write(os.fsencode(str(failure)))
+        sys.stderr.buffer.write(str(failure).encode("utf-8", "surrogateescape"))
         return 1
     return 0
 

@@ -9,7 +9,8 @@ set(check ${SOURCE_DIR}/tests/layering/check_ids.cmake)
 
 cmake_policy(SET CMP0007 NEW)
 
-# name | file under src/ | text appended ("@" for ";") | what the failure must name ("" for a pass)
+# name | file under src/ | text appended ("@" for ";", "~" for a line break, "`" for a "[", which a
+# list cannot hold unclosed) | what the failure must name ("" for a pass)
 
 set(cases
     "untouched|views/ecg_page_window.h||"
@@ -19,6 +20,7 @@ set(cases
     "a string's name in another file|core/zk470_view.h|inline constexpr int kRecording = 20017@|20017 core/zk470_view.h kRecording"
     "an enumerator copying a command|reports/print_part_table.cpp|enum class Probe { kFirst = 32664 }@|32664 reports/print_part_table.cpp kFirst"
     "a string written once more in its own file|trends/statistics_grids.h|inline constexpr int kRecording = 20017@|20017 trends/statistics_grids.h kRecording"
+    "a copy after a definition whose comment leaves a bracket open|trends/statistics_window.h|inline constexpr int kProbeFirstRow = 15290@  // rows `kProbeFirstRow, kProbeFirstRow + 10)~inline constexpr int kProbeCaption = 20017@|20017 trends/statistics_window.h kProbeCaption"
     # Messages are numbered apart from strings and controls, but not apart from each other.
     "a message of a string's number|views/area_messages.h|inline constexpr uint32_t kProbe = 15108@|"
     "a renamed copy of a message|reports/print_part_table.cpp|constexpr uint32_t kProbeMessage = 20001@|20001 reports/print_part_table.cpp kProbeMessage"
@@ -41,6 +43,8 @@ foreach(case IN LISTS cases)
   file(COPY ${SOURCE_DIR}/src DESTINATION ${WORK_DIR})
   if(text)
     string(REPLACE "@" ";" text "${text}")
+    string(REPLACE "~" "\n" text "${text}")
+    string(REPLACE "`" "[" text "${text}")
     file(APPEND ${WORK_DIR}/src/${file} "\n${text}\n")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} -P ${check}

@@ -51,94 +51,20 @@ ALLOWED = [
 TEST_DEFINITION = re.compile(r"^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\(", re.MULTILINE)
 QUOTED_INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*".*', re.MULTILINE)
 # A line cut short at its quote keeps its whole text as the target, which then names no file.
-QUOTED_TARGET = re.compile(r'[ \t]*#[ \t]*include[ \t]*"([^"]+)".*', re.DOTALL)
-
-# A file's lines are those CMake's file(STRINGS) reads, as when this check was a CMake script, so
-# that every file keeps its verdict: a line ends at a newline and at any byte that is not printable
-# ASCII or a tab (in a file with a UTF-8 byte order mark, at any that is not part of a UTF-8
-# character), carriage returns drop out, and a file with a UTF-16 or UTF-32 byte order mark is read
-# in its units.
-_ASCII_LINES = bytes(byte if 0x20 <= byte < 0x7F or byte == 0x09 else 0x0A for byte in range(256))
-_UTF8_RUN = re.compile(
-    rb"(?:[\x20-\x7e\t\r]|[\xc0-\xdf][\x80-\xbf]|[\xe0-\xef][\x80-\xbf]{2}|[\xf0-\xf7][\x80-\xbf]{3})+")
-
-
-def _unit_text(data, width, big_endian):
-    text = []
-    for at in range(0, len(data), width):
-        unit = data[at:at + width]
-        # A cut last unit reads as its bytes so far, which only big-endian leaves a character.
-        code = int.from_bytes(unit, "big" if big_endian else "little") \
-            if len(unit) == width or big_endian else -1
-        if code == 0x0D:
-            continue
-        text.append(chr(code) if 0x20 <= code < 0x7F or code == 0x09 else "\n")
-    return "".join(text)
-
-
-def _read_text(path):
-    with open(path, "rb") as f:
-        data = f.read()
-    if data.startswith(b"\xef\xbb\xbf"):
-        return "\n".join(run.replace(b"\r", b"").decode("utf-8", "surrogateescape")
-                         for run in _UTF8_RUN.findall(data, 3))
-    if data.startswith(b"\xfe\xff"):
-        return _unit_text(data[2:], 2, True)
-    if data.startswith(b"\x00\x00\xfe\xff"):
-        return _unit_text(data[4:], 4, True)
-    if data.startswith(b"\xff\xfe"):
-        if len(data) < 4:
-            return ""
-        if data[2:4] == b"\x00\x00":
-            return _unit_text(data[4:], 4, False)
-        return _unit_text(data[2:], 2, False)
-    return data.translate(_ASCII_LINES, b"\r").decode("ascii")
-
+QUOTED_TARGET = re.compile(r'[ \t]*#[ \t]*include[ \t]*"([^"]+)".*')
 
 _texts = {}
 
 
 def text_of(path):
-    """The lines of `path`, joined by newlines: the patterns match them with re.MULTILINE."""
+    """The text of `path`, read as UTF-8 (a byte of no character kept as it is), its lines joined by
+    newlines without the carriage returns that ended them: the patterns match them with
+    re.MULTILINE."""
     if path not in _texts:
-        _texts[path] = _read_text(path)
+        with open(path, "rb") as f:
+            lines = f.read().decode("utf-8-sig", "surrogateescape").split("\n")
+        _texts[path] = "\n".join(line[:-1] if line.endswith("\r") else line for line in lines)
     return _texts[path]
-
-
-def as_cmake_list(lines):
-    """The include `lines` as a CMake list of them splits again: at the semicolons between them, but
-    not after a backslash that ends a line nor while a square bracket is open, so that such a line
-    takes those after it into its item, of which only the first include counts."""
-    if not any("[" in line or "]" in line or line.endswith("\\") for line in lines):
-        return lines
-    text = ";".join(line.replace(";", "\\;") for line in lines)
-    items = []
-    item = ""
-    start = 0
-    nesting = 0
-    at = 0
-    while at < len(text):
-        char = text[at]
-        if char == "\\" and text[at + 1:at + 2] == ";":
-            item += text[start:at]
-            start = at + 1
-            at += 2
-            continue
-        if char == "[":
-            nesting += 1
-        elif char == "]":
-            nesting -= 1
-        elif char == ";" and nesting == 0:
-            item += text[start:at]
-            start = at + 1
-            if item:
-                items.append(item)
-                item = ""
-        at += 1
-    item += text[start:]
-    if item:
-        items.append(item)
-    return items
 
 
 def exists(path):
@@ -236,7 +162,7 @@ class TestPlaces:
         src_found = []
         helpers = []
         folder = file.rpartition("/")[0]
-        for line in as_cmake_list(QUOTED_INCLUDE.findall(text_of(self.tests_dir + "/" + file))):
+        for line in QUOTED_INCLUDE.findall(text_of(self.tests_dir + "/" + file)):
             target = QUOTED_TARGET.fullmatch(line)
             target = target.group(1) if target else line
             beside = self.tests_dir + "/" + folder + "/" + target

@@ -11,8 +11,8 @@ set(check ${CMAKE_CURRENT_LIST_DIR}/check_test_places.cmake)
 cmake_policy(SET CMP0007 NEW)
 
 # name | move, copy, copy with an include of the helper it is named for ("copy+helper"), or write
-# (the text, "@" for ";", in place of a file) | file under tests/ | where it goes | what the failure
-# must name ("" for a pass)
+# (the text, "@" for ";", "~" for a line break, "`" for a "[", which a list cannot hold unclosed, in
+# place of a file) | file under tests/ | where it goes | what the failure must name ("" for a pass)
 set(cases
     "untouched||||"
     "a sound test back among the dialogs|move|win/wave_file_test.cpp|dialogs/wave_file_test.cpp|tests/dialogs/wave_file_test.cpp"
@@ -26,6 +26,8 @@ set(cases
     "a document test among the shared helpers|copy|document/sample_time_test.cpp|support/sample_time_test.cpp|tests/support/sample_time_test.cpp"
     "a renamed copy named for a helper|copy|document/sample_time_test.cpp|support/tape_fixture_test.cpp|tests/support/tape_fixture_test.cpp"
     "a stray test that includes a helper first|copy|analysis/mit_starts_test.cpp|support/mit_starts_test.cpp|tests/support/mit_starts_test.cpp"
+    # An include counts after one whose comment leaves a bracket open.
+    "a test whose first include's comment leaves a bracket open|write|#include \"platform/cp1252.h\"  // code points `0x80, 0xA0) differ from Latin-1~#include \"views/caliper.h\"~TEST(Probe, Runs) {}|platform/probe_test.cpp|tests/platform/probe_test.cpp"
     # Named for a helper that has no test of its own, and including it, yet testing the views.
     "a stray test of the views named for a helper|copy+helper|views/caliper_test.cpp|support/recording_setup_test.cpp|tests/support/recording_setup_test.cpp"
     "a stray test of the document named for a helper of the platform|copy+helper|document/sample_time_test.cpp|support/text_fields_test.cpp|tests/support/text_fields_test.cpp"
@@ -71,6 +73,8 @@ foreach(case IN LISTS cases)
     file(WRITE ${WORK_DIR}/tests/${to} "#include \"support/${helper}\"\n${text}")
   elseif(action STREQUAL "write")
     string(REPLACE "@" ";" text "${from}")
+    string(REPLACE "~" "\n" text "${text}")
+    string(REPLACE "`" "[" text "${text}")
     file(WRITE ${WORK_DIR}/tests/${to} "${text}\n")
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${WORK_DIR} "-DFOLDERS=${FOLDERS}" -P ${check}
