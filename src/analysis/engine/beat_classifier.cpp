@@ -751,7 +751,8 @@ int16_t SplitIntervalRule(const ClassifierInput& in, const Beat& b, int32_t grou
   constexpr int64_t kSplitShortestPercent = 80;
   constexpr int64_t kSplitLongestPercent = 120;
   if (in.class_history[2] == kResultVentricular || in.class_history[1] == kResultVentricular) return result;
-  if (result == kResultArtefact || in.preceding_ms <= 0) return result;
+  // Without the interval after it (a relearning or the recording's end cut it) a beat splits nothing.
+  if (result == kResultArtefact || in.preceding_ms <= 0 || in.following_ms <= 0) return result;
   const int64_t percent = int64_t{in.coupling_ms + in.following_ms} * 100 / in.preceding_ms;
   if (percent < kSplitShortestPercent || percent > kSplitLongestPercent) return result;
   if (group == 0) {

@@ -158,6 +158,28 @@ TEST(BeatClassifier, TheRandomBeatsReachEveryResultGroupAndMark) {
   for (size_t k = 0; k < marks.size(); ++k) EXPECT_GT(marks[k], 10) << "mark " << k;
 }
 
+// A beat measured when a relearning or the recording's end cut the interval after it splits no
+// interval: the rule would read the interval before it alone as the two around it.
+TEST(BeatClassifier, ABeatWithoutTheIntervalAfterItSplitsNothing) {
+  Generator generator(48);
+  RuleSteps split_off;
+  split_off.set(static_cast<size_t>(RuleStep::kSplitInterval));
+  int split = 0;
+  for (int i = 0; i < 100000; ++i) {
+    ClassifierInput in = generator.Beat(0.7);
+    ClassifierInput without_split = in;
+    without_split.steps_off = split_off;
+    if (ClassifyBeat(in).result == ClassifyBeat(without_split).result) continue;
+    ++split;
+    for (ClassifierInput* beat : {&in, &without_split}) {
+      beat->preceding_ms = beat->coupling_ms;
+      beat->following_ms = 0;
+    }
+    EXPECT_EQ(ClassifyBeat(in).result, ClassifyBeat(without_split).result) << "beat " << i;
+  }
+  EXPECT_GT(split, 100);
+}
+
 // A channel of a beat of `amplitude` beside learned beats of `mean`: fitting the learned shape at
 // r = root / 100 and the last normal beat at normal_root / 100, the beat after it clean and alike.
 void SetChannel(ClassifierChannel& ch, int32_t amplitude, int32_t mean, int32_t root, int32_t normal_root) {

@@ -401,7 +401,7 @@ ClassifierDecision ClassifyBeat(const ClassifierInput& in) {
   // A beat that splits one normal interval in two.
   const int32_t a_prev = in.preceding_ms;
   if (in.class_history[2] != kResultVentricular && in.class_history[1] != kResultVentricular &&
-      result != kResultArtefact && a_prev > 0) {
+      result != kResultArtefact && a_prev > 0 && f.P > 0) {
     const int64_t percent = int64_t{f.A + f.P} * 100 / a_prev;
     if (percent >= 80 && percent <= 120) {
       auto clean121p = [&](int ch) { return n[U(ch)] <= 7 && a[U(ch)] >= 121 && !f.marked[U(ch)]; };
