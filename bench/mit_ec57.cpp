@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "analysis/engine/rule_steps.h"
+#include "document/beat_class.h"
 #include "support/mit_whole_analysis.h"
 #include "support/wfdb_record.h"
 #include "support/wfdb_variants.h"
@@ -91,7 +92,7 @@ struct DayCounts {
   int tachycardias = 0;
   int pauses = 0;  // those at the copies' joints left out
   int pauses_at_joints = 0;
-  int ventricular = 0;  // beats called V
+  int ventricular = 0;  // beats called V, those at the joints left out
   testsupport::MitScore score;
 };
 
@@ -261,8 +262,13 @@ testsupport::WfdbRecord VariantRecord(const Options& o, const std::string& name,
   return record;
 }
 
+// V calls as the beats are scored: a detection on the step where one copy joins the next, with no
+// beat there, is the copies' doing, as a pause over a joint is.
 DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
-  return {w.ventricular_tachycardias, w.pauses, w.pauses_at_joints, w.ventricular, w.score};
+  const auto ventricular = static_cast<int>(
+      std::count_if(w.detections.begin(), w.detections.end(),
+                    [](const testsupport::MitDetection& d) { return d.beat_class == kClassVES; }));
+  return {w.ventricular_tachycardias, w.pauses, w.pauses_at_joints, ventricular, w.score};
 }
 
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
