@@ -16,8 +16,9 @@
 // with the noise check. After the gross table, the same for each fixed half of the records, and per
 // start the records that ended with under half their reference beats. --day analyses each record
 // as a day of 48 copies beside its single 30 minutes instead, and prints per record and start the
-// day's VT events, pauses (those at the copies' joints apart) and V calls against 48 times those of
-// the 30 minutes, marking where the day has more, then a gross table per start (its Se and +P as
+// day's VT events, pauses (those at the copies' joints apart), V calls and false V calls (on no V
+// reference beat, the first five minutes too) against 48 times those of the 30 minutes, marking
+// where the day has more, then a gross table per start (its Se and +P as
 // support/mit_scoring.h scores them, flutter counted).
 // --without runs the engine with those rule steps switched off (beat_engine::kRuleStepNames).
 // --ablate runs everything once more per rule step with that step off as well, and prints per step
@@ -92,7 +93,8 @@ struct DayCounts {
   int tachycardias = 0;
   int pauses = 0;  // those at the copies' joints left out
   int pauses_at_joints = 0;
-  int ventricular = 0;  // beats called V, those at the joints left out
+  int ventricular = 0;        // beats called V, those at the joints left out
+  int false_ventricular = 0;  // of them on no ventricular reference beat, from the first beat on
   testsupport::MitScore score;
 };
 
@@ -268,7 +270,12 @@ DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
   const auto ventricular = static_cast<int>(
       std::count_if(w.detections.begin(), w.detections.end(),
                     [](const testsupport::MitDetection& d) { return d.beat_class == kClassVES; }));
-  return {w.ventricular_tachycardias, w.pauses, w.pauses_at_joints, ventricular, w.score};
+  return {w.ventricular_tachycardias,
+          w.pauses,
+          w.pauses_at_joints,
+          ventricular,
+          w.score_from_start.ventricular_false_positive,
+          w.score};
 }
 
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
@@ -524,6 +531,7 @@ std::string DayExcess(const DayCounts& single, const DayCounts& day) {
   check("VT", day.tachycardias, single.tachycardias);
   check("pauses", day.pauses, single.pauses);
   check("V", day.ventricular, single.ventricular);
+  check("false V", day.false_ventricular, single.false_ventricular);
   return out;
 }
 
@@ -546,11 +554,13 @@ void PrintDayJob(const Options& o, const Job& job) {
   const DayCounts& day = job.day;
   const std::string excess = DayExcess(one, day);
   std::printf(
-      "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d); day %s; "
+      "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d), false %d "
+      "(%d x %d = %d); day %s; "
       "once %s%s\n",
       label.c_str(), day.tachycardias, kEc57DayCopies, one.tachycardias, kEc57DayCopies * one.tachycardias,
       day.pauses, day.pauses_at_joints, kEc57DayCopies, one.pauses, kEc57DayCopies * one.pauses,
       day.ventricular, kEc57DayCopies, one.ventricular, kEc57DayCopies * one.ventricular,
+      day.false_ventricular, kEc57DayCopies, one.false_ventricular, kEc57DayCopies * one.false_ventricular,
       DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(),
       excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
 }
@@ -568,6 +578,7 @@ void AddDayCounts(DayCounts& into, const DayCounts& add) {
   into.pauses += add.pauses;
   into.pauses_at_joints += add.pauses_at_joints;
   into.ventricular += add.ventricular;
+  into.false_ventricular += add.false_ventricular;
   testsupport::AddMitScore(into.score, add.score);
 }
 
@@ -586,12 +597,12 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
   }
   std::printf(
       "\n| start | day QRS Se / +P | day VEB Se / +P | VT day (48 x once) | pauses day (48 x once; at "
-      "the joints) | V day (48 x once) | more than 48 x |\n");
-  std::printf("|---|---|---|---|---|---|---|\n");
+      "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x |\n");
+  std::printf("|---|---|---|---|---|---|---|---|\n");
   for (const auto& [start, g] : by_start) {
     const testsupport::MitScore& s = g.day.score;
     std::printf(
-        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %s%s |\n", start,
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s |\n", start,
         Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
             .c_str(),
@@ -599,7 +610,8 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
             .c_str(),
         g.day.tachycardias, kEc57DayCopies * g.single.tachycardias, g.day.pauses,
         kEc57DayCopies * g.single.pauses, g.day.pauses_at_joints, g.day.ventricular,
-        kEc57DayCopies * g.single.ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
+        kEc57DayCopies * g.single.ventricular, g.day.false_ventricular,
+        kEc57DayCopies * g.single.false_ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
         g.failed > 0 ? "; records failed!" : "");
   }
 }
