@@ -15,19 +15,5 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is required")
 endif()
 
-find_program(python3_program python3)
-if(NOT python3_program)
-  message(FATAL_ERROR "check_conversions needs python3, which is not on the PATH "
-                      "(scripts/setup installs it)")
-endif()
-execute_process(COMMAND "${python3_program}" "${CMAKE_CURRENT_LIST_DIR}/check_conversions.py"
-                        "${SOURCE_DIR}"
-                RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0)
-  if(err STREQUAL "")
-    set(err "check_conversions.py ended with ${result}")
-  endif()
-  message(FATAL_ERROR "${err}")
-endif()
-message(STATUS "${out}")
+include(${CMAKE_CURRENT_LIST_DIR}/python_check.cmake)
+run_python_check(check_conversions.py "${SOURCE_DIR}")

@@ -19,6 +19,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing of a check's own is written into the tree it checks
+from source_files import fail, files_under, lines_of  # noqa: E402
+
 # The homes of the conversion, where it is written out once.
 HOMES = (
     # The one pair for the program.
@@ -100,16 +103,6 @@ def is_blank(text):
     return not text.strip(" \t")
 
 
-def lines_of(data):
-    """The lines of a file's bytes: its text cut at each line break, a carriage return before one
-    dropped. A byte order mark is no text."""
-    text = data.decode("utf-8-sig", "surrogateescape")
-    lines = text.split("\n")
-    if not lines[-1]:
-        lines.pop()
-    return [line[:-1] if line.endswith("\r") else line for line in lines]
-
-
 def statements_of(data):
     """The code of a file as statements: each (line, text), the text of one statement (up to the
     next ; { or }) without comments, strings and character literals, starting on that line."""
@@ -189,38 +182,19 @@ def operands_of(text):
     return found
 
 
-def files_under(top):
-    """The .cpp and .h files under `top`, relative to it and in byte order; a linked folder is
-    followed unless it leads back into itself."""
-    found = []
-
-    def walk(folder, prefix, seen):
-        for entry in os.scandir(folder):
-            if entry.is_dir():
-                real = os.path.realpath(entry.path)
-                if real not in seen:
-                    walk(entry.path, prefix + entry.name + b"/", seen | {real})
-            elif entry.name.endswith((b".cpp", b".h")):
-                found.append(prefix + entry.name)
-
-    # Files are named relative to SOURCE_DIR/src, which only an absolute SOURCE_DIR is.
-    if os.path.isabs(top) and os.path.isdir(top):
-        walk(top, b"", {os.path.realpath(top)})
-    return [os.fsdecode(name) for name in sorted(found)]
-
-
 def main(argv):
     if len(argv) != 2 or not argv[1]:
         sys.stderr.write("Run as: python3 check_conversions.py <repo>\n")
         return 2
-    src = os.fsencode(argv[1]) + b"/src"
+    src = argv[1] + "/src"
     faults = []
     checked = 0
-    for file in files_under(src):
+    # Files are named relative to SOURCE_DIR/src, which only an absolute SOURCE_DIR is.
+    for file in files_under(src, (".cpp", ".h")) if os.path.isabs(src) else []:
         if file in HOMES:
             continue
         checked += 1
-        path = src + b"/" + os.fsencode(file)
+        path = f"{src}/{file}"
         try:
             with open(path, "rb") as stream:
                 data = stream.read()
@@ -245,12 +219,11 @@ def main(argv):
             if "thousand" in kinds and "rate" in kinds:
                 faults.append(f"src/{file}:{line}: {text.strip(SPACE)}\n")
     if faults:
-        message = (
+        return fail(
             "Hand-written conversions between ms and samples (use ToSamples / ToMillis for "
-            "a position, DurationSamples / DurationMs for a duration):\n" + "".join(faults)
+            "a position, DurationSamples / DurationMs for a duration):\n",
+            faults,
         )
-        sys.stderr.buffer.write(message.encode("utf-8", "surrogateescape"))
-        return 1
     sys.stdout.write(f"conversions: none written by hand in {checked} files\n")
     return 0
 

@@ -19,6 +19,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing of a check's own is written into the tree it checks
+from source_files import fail, read_lines  # noqa: E402
+
 ENGINE_DIR = "analysis/engine"
 HELD = [
     # The classifier: its group rules, the steps after them and the engine's look at its call.
@@ -63,9 +66,7 @@ def lines_of(source_dir, file):
     """The lines of a file under src/, read as UTF-8 (a byte of no character kept as it is) and cut
     at each line break, a carriage return before one dropped. Escapes in strings and characters go;
     a ; is read as @ and brackets as parentheses, which the rules below are written for."""
-    with open(f"{source_dir}/src/{file}", "rb") as f:
-        lines = f.read().decode("utf-8-sig", "surrogateescape").split("\n")
-    content = "\n".join(line[:-1] if line.endswith("\r") else line for line in lines)
+    content = "\n".join(read_lines(f"{source_dir}/src/{file}"))
     content = content.replace("\\\\", "")
     content = replace_all(ESCAPE, lambda m: "", content)
     content = content.replace("\\", " ")
@@ -229,12 +230,10 @@ def main():
     names, name_faults = constant_names(source_dir)
     faults += name_faults
     if faults:
-        message = (
-            "Engine thresholds without a name of their own (name each level, with its unit, "
-            "once):\n" + "".join(faults)
+        return fail(
+            "Engine thresholds without a name of their own (name each level, with its unit, once):\n",
+            faults,
         )
-        sys.stderr.buffer.write(message.encode("utf-8", "surrogateescape"))
-        return 1
     sys.stdout.write(
         f"engine thresholds: every number named in {len(HELD)} files, "
         f"{len(names)} names of one value\n"

@@ -21,6 +21,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing of a check's own is written into the tree it checks
+from source_files import files_under, read_lines  # noqa: E402
+
 # A quantity's type, as the definitions below capture it: the words before the constant's name.
 QUANTITY_TYPE = re.compile(r"(^|[^A-Za-z0-9_])(size_t|double|float)[ \t]*$")
 REGISTRY = "platform/ids.h"
@@ -50,59 +53,23 @@ class Failure(Exception):
 
 
 @functools.lru_cache(maxsize=None)
-def text_of(path):
-    """A file's text, read as UTF-8: a byte of no character stays as it is, and a byte order mark
-    goes."""
+def lines_in(path):
+    """A file's lines (source_files.lines_of), read once."""
     try:
-        with open(path, "rb") as source:
-            data = source.read()
+        return read_lines(path)
     except OSError:
         raise Failure(f'file STRINGS file "{path}" cannot be read.\n')
-    return data.decode("utf-8-sig", "surrogateescape")
 
 
 def file_lines(path, pattern=None, needs=None):
-    """The lines of a file, cut at each line break, a carriage return before one dropped (only those
-    `pattern` finds, if given). `needs` finds what every such line holds, to pass over the others
-    quickly."""
-    text = text_of(path)
-    if needs and not needs.search(text):
-        return []
-    lines = text.split("\n")
-    if not lines[-1]:
-        lines.pop()
-    lines = [line[:-1] if line.endswith("\r") else line for line in lines]
+    """The lines of a file (only those `pattern` finds, if given). `needs` finds what every such line
+    holds, to pass over the others quickly."""
+    lines = lines_in(path)
     if needs:
         lines = [line for line in lines if needs.search(line)]
     if pattern:
         lines = [line for line in lines if pattern.search(line)]
     return lines
-
-
-def sources(src, suffixes):
-    """The files under src whose names end in one of suffixes, relative to it and in byte order."""
-    found = []
-
-    def walk(folder, prefix, followed):
-        try:
-            names = os.listdir(folder)
-        except OSError:
-            return
-        for name in names:
-            path = os.path.join(folder, name)
-            if not os.path.isdir(path):
-                if name.endswith(suffixes):
-                    found.append(prefix + name)
-            elif not os.path.islink(path):
-                walk(path, prefix + name + "/", followed)
-            else:
-                # A linked folder is followed, but not twice from one place: a link may lead up.
-                seen_from = os.path.realpath(folder)
-                if seen_from not in followed:
-                    walk(path, prefix + name + "/", followed + [seen_from])
-
-    walk(src, "", [])
-    return sorted(set(found), key=os.fsencode)
 
 
 def number_of(literal):
@@ -189,14 +156,14 @@ def definitions(src, files):
 
 def check(repo):
     src = os.path.join(repo, "src")
-    registries = [REGISTRY] + sources(src, ("_command_ids.h",))
+    registries = [REGISTRY] + files_under(src, ("_command_ids.h",))
     numbers = registry_numbers(src, registries)
     count = len(numbers)
     if count < 10:
         raise Failure(
             f"{REGISTRY}: only {count} commands and messages found; has its layout changed?"
         )
-    files = sources(src, (".h", ".cpp"))
+    files = files_under(src, (".h", ".cpp"))
     faults = copies(src, files, numbers, registries)
     if faults:
         raise Failure(f"Shared ids defined again:\n{faults}")

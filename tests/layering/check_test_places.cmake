@@ -8,19 +8,7 @@
 if(NOT SOURCE_DIR OR NOT FOLDERS)
   message(FATAL_ERROR "SOURCE_DIR and FOLDERS are required")
 endif()
-find_program(python3 python3)
-if(NOT python3)
-  message(FATAL_ERROR "check_test_places: python3 not found (scripts/setup installs it)")
-endif()
-execute_process(
-  COMMAND ${python3} ${CMAKE_CURRENT_LIST_DIR}/check_test_places.py "--source-dir=${SOURCE_DIR}"
-          "--folders=${FOLDERS}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT result EQUAL 0)
-  if(err STREQUAL "")
-    set(err "check_test_places.py failed: ${result}")
-  endif()
-  message(FATAL_ERROR "${err}")
-endif()
-string(STRIP "${out}" out)
-message(STATUS "${out}")
+include(${CMAKE_CURRENT_LIST_DIR}/python_check.cmake)
+# The folders go as one argument, their semicolons kept.
+string(REPLACE ";" "\\;" folders "${FOLDERS}")
+run_python_check(check_test_places.py "--source-dir=${SOURCE_DIR}" "--folders=${folders}")

@@ -31,6 +31,9 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True  # nothing of a check's own is written into the tree it checks
+from source_files import fail, files_under, read_lines  # noqa: E402
+
 # Test helpers that stand for a header of a source folder: helper (under tests/), folder.
 STAND_INS = [
     ("app/program_runner.h", "app"),
@@ -57,13 +60,10 @@ _texts = {}
 
 
 def text_of(path):
-    """The text of `path`, read as UTF-8 (a byte of no character kept as it is), its lines joined by
-    newlines without the carriage returns that ended them: the patterns match them with
+    """The lines of `path` (source_files.lines_of) joined by newlines: the patterns match them with
     re.MULTILINE."""
     if path not in _texts:
-        with open(path, "rb") as f:
-            lines = f.read().decode("utf-8-sig", "surrogateescape").split("\n")
-        _texts[path] = "\n".join(line[:-1] if line.endswith("\r") else line for line in lines)
+        _texts[path] = "\n".join(read_lines(path))
     return _texts[path]
 
 
@@ -97,31 +97,6 @@ def normal_path(path):
     if kept[-1] == "..":
         trailing = False
     return ("/" if absolute else "") + "/".join(kept) + ("/" if trailing else "")
-
-
-def all_files(top):
-    """Every file below `top`, as paths under it, sorted, as file(GLOB_RECURSE) lists them: through
-    linked folders, but never into one that is already being walked."""
-    found = []
-
-    def walk(folder, prefix, linked):
-        try:
-            names = os.listdir(folder)
-        except OSError:
-            return
-        for name in names:
-            path = folder + "/" + name
-            if not os.path.isdir(path):
-                found.append(prefix + name)
-            elif not os.path.islink(path):
-                walk(path, prefix + name + "/", linked)
-            else:
-                real = os.path.realpath(path)
-                if real not in linked:
-                    walk(path, prefix + name + "/", linked + [real])
-
-    walk(top, "", [])
-    return sorted(found, key=os.fsencode)
 
 
 def name_of(path):
@@ -178,47 +153,45 @@ class TestPlaces:
             helpers.append(normal_path(helper))
         return src_found, helpers
 
+    # The src/ headers that `file` (under tests/) includes, and those of the files it leads on to:
+    # onward(helper) gives the src/ folders a helper stands for and the files to follow from it.
+    def reach(self, file, onward):
+        found = []
+        pending = [file]
+        seen = [file]
+        while pending:
+            src_found, helpers = self.quoted_includes(pending.pop(0))
+            found += src_found
+            for helper in helpers:
+                folders, following = onward(helper)
+                found += folders
+                for next_file in following:
+                    if next_file not in seen:
+                        pending.append(next_file)
+                        seen.append(next_file)
+        return found
+
     # The src/ headers that `file` (under tests/) includes, directly or through the helpers of the
     # test folders (not those of tests/support/ nor the Qt host's harness in tests/qt/, which serve
     # all).
     def src_headers_of(self, file):
-        found = []
-        pending = [file]
-        seen = [file]
-        while pending:
-            current = pending.pop(0)
-            src_found, helpers = self.quoted_includes(current)
-            found += src_found
-            for helper in helpers:
-                for name, folder in STAND_INS:
-                    if helper == name:
-                        found.append(folder + "/")
-                helper_layer = self.layer_of(helper)
-                if helper_layer not in (-1, self.qt_index) and helper.endswith(".h") \
-                        and helper not in seen:
-                    pending.append(helper)
-                    seen.append(helper)
-        return found
+        def onward(helper):
+            folders = [folder + "/" for name, folder in STAND_INS if helper == name]
+            follow = self.layer_of(helper) not in (-1, self.qt_index) and helper.endswith(".h")
+            return folders, [helper] if follow else []
+
+        return self.reach(file, onward)
 
     # The src/ headers that a file of tests/support/ reaches: those it includes, and those of the
     # shared helpers it includes, header and source.
     def support_reach(self, file):
-        found = []
-        pending = [file]
-        seen = [file]
-        while pending:
-            current = pending.pop(0)
-            src_found, helpers = self.quoted_includes(current)
-            found += src_found
-            for helper in helpers:
-                if not helper.startswith("support/"):
-                    continue
-                helper_source = re.sub(r"\.h\Z", ".cpp", helper)
-                for following in (helper, helper_source):
-                    if following not in seen and exists(self.tests_dir + "/" + following):
-                        pending.append(following)
-                        seen.append(following)
-        return found
+        def onward(helper):
+            if not helper.startswith("support/"):
+                return [], []
+            source = re.sub(r"\.h\Z", ".cpp", helper)
+            return [], [f for f in (helper, source) if exists(self.tests_dir + "/" + f)]
+
+        return self.reach(file, onward)
 
     # The highest folder in the layering among `headers` (under src/), -1 for none, and that header.
     def highest_layer(self, headers):
@@ -236,7 +209,7 @@ class TestPlaces:
         faults = []
         # Every file, not only the C++ sources: a test in a header or a .cc file would be built all
         # the same.
-        files = all_files(self.tests_dir)
+        files = files_under(self.tests_dir)
         for source in files:
             text = text_of(self.tests_dir + "/" + source)
             if "TEST" not in text or not TEST_DEFINITION.search(text):
@@ -342,8 +315,7 @@ def main():
     args = parser.parse_args()
     faults, checked = TestPlaces(args.source_dir, args.folders).check()
     if faults:
-        sys.stderr.write("Tests outside the test folder of their subject:\n" + "".join(faults))
-        return 1
+        return fail("Tests outside the test folder of their subject:\n", faults)
     print(f"test places: {checked} tests checked")
     return 0
 
