@@ -357,7 +357,8 @@ bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Sta
 // fit well: the run's complexes keep one lead's projection, the other changes size and form. An aberrated
 // atrial beat keeps the axis.
 bool TurnedBeatOfARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace) {
-  constexpr int64_t kSoonerThanPacePercent = 100;
+  // A conducted beat comes within a few percent of the pace; only one before that came sooner.
+  constexpr int64_t kSoonerThanPacePercent = 98;
   constexpr int64_t kRunGoesOn = 130;
   constexpr int kLongestWalk = 3;
   if (normal_pace <= 0) return false;

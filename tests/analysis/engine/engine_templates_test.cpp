@@ -997,6 +997,38 @@ TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
   }
 }
 
+// The same beat after a ventricular call 80 samples on: it goes on the run only when it came sooner
+// than the normal pace. One on the pace is the next conducted beat, whatever noise opened the "run".
+TEST(EngineTemplates, ABeatOnTheNormalPaceAfterAVentricularCallGoesOnNoRun) {
+  struct Case {
+    const char* name;
+    int32_t coupling;  // the normal pace is 100
+    uint8_t after;
+  };
+  const Case kCases[] = {
+      {"sooner than the pace", 90, kVentricular},
+      {"just under the pace", 99, kNormal},
+      {"on the pace", 100, kNormal},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EngineBeatList beats;
+    EngineTemplates t;
+    Rhythm rhythm(beats, t);
+    rhythm.AddSinus(20);
+    rhythm.Add(80, kVentricular);
+    const int32_t beat = rhythm.Add(c.coupling, kNormal);
+    EngineBeatList::ShapeFitOfBeat fit{8400, 150, true};
+    fit.axis_turned = true;
+    beats.SetShapeFit(beat, fit);
+    rhythm.Add(100, kNormal);
+    rhythm.AddSinus(20);
+    CountEachClassByItsCalls(t, beats);
+
+    ExpectTheVoteWrites(t, beats, beat, c.after);
+  }
+}
+
 // Every second beat of a bigeminy near the normal shape was filed among normal beats and called
 // normal, its ventricular neighbours two beats away being missed as well, so that no rule asking for
 // them applied. The rhythm's intervals tell it: x N x N x, each x after 60 and each N after 120 (the
