@@ -1184,7 +1184,10 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
     // run than its pace shows.
     const bool bounded =
         (first == 0 || !ventricular(order[first - 1])) && (end == order.size() || !ventricular(order[end]));
-    if (end - first >= kShortestRun && fast(first) && bounded &&
+    // A run opens with a PVC, seldom smaller than the learned beat on both leads; a stretch that such
+    // a normal call opens is noise split by conducted beats.
+    const bool opened = ventricular(order[first]) || !beats.ShapeFit(order[first]).faint;
+    if (end - first >= kShortestRun && fast(first) && bounded && opened &&
         sure + UnsureCallsOfAQuickRun(beats, order, first, end) >= kSureCalls)
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);

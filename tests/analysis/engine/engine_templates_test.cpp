@@ -1116,8 +1116,9 @@ TEST(EngineTemplates, TheFirstBeatOfACoupletFarOnATellingLeadIsVentricular) {
 // rules' call still vouches for a quick run around it. Each letter is a beat 60 after the one before
 // (the normal pace is 100), each far from the shape on a lead: V written ventricular, c written
 // normal though called ventricular, A called and written an artefact that a clean lead showed, s
-// and a as c and A but smaller than the learned beat on both leads, u a normal call, k a normal call
-// keeping the shape closely on one lead. What each becomes is given (N, V or A).
+// and a as c and A but smaller than the learned beat on both leads, u a normal call, f one smaller
+// than the learned beat on both leads, k a normal call keeping the shape closely on one lead. What
+// each becomes is given (N, V or A).
 TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
   struct Case {
     const char* stretch;
@@ -1130,6 +1131,7 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
       {"ucu", "NNN"}, {"uAu", "NAN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
       {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
       {"VaV", "VAV"},                                  // noise between two PVCs shows no complex
+      {"fVc", "NVN"}, {"Vfc", "VVV"},                  // a run opens with no beat smaller on both leads
   };
   for (const Case& c : kCases) {
     ExpectStretchWritten(
@@ -1141,7 +1143,7 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
           fit.called = artefact                                                         ? kArtefact
                        : std::string_view("Vcs").find(letter) != std::string_view::npos ? kVentricular
                                                                                         : kNormal;
-          const bool smaller = letter == 's' || letter == 'a';
+          const bool smaller = letter == 's' || letter == 'a' || letter == 'f';
           fit.smaller_on_lead = {smaller, smaller};
           fit.faint = smaller;
           return LetterBeat{60, written, FamilyOfCall(written), fit};
