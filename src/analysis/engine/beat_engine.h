@@ -174,6 +174,7 @@ class BeatEngine {
     int32_t attempts = 0;
     int32_t rejected = 0;
     int32_t failed_passes = 0;
+    std::array<int32_t, 5> failed_at{};  // read positions of the latest failed passes, a ring
     std::array<beat_engine::ShapePair, 16> shapes{};
     std::array<int32_t, 16> positions{};
     std::array<int64_t, 2> amplitude_sum{};

@@ -84,9 +84,10 @@ constexpr int16_t kLeadSum = 3;
 constexpr int32_t kWeakLeadAmplitude = UvToUnits(250);
 
 // Learning: a lead of at most 0.5 mV is too small for its shape to count. After this many failed
-// passes learning makes do with fewer beats.
+// passes within half an hour learning makes do with fewer beats.
 constexpr int32_t kSmallLearningAmplitude = UvToUnits(500);
 constexpr int32_t kFailedPassesBeforeShortLearning = 5;
+constexpr int32_t kFailedPassesWithinMinutes = 30;
 constexpr int32_t kShortLearningBeats = 8;
 // A learning that never completed still takes a shape from this many beats of its best pass.
 constexpr int32_t kFewestMakeshiftBeats = 4;
@@ -747,8 +748,16 @@ bool BeatEngine::LearningPassFailed() const {
 
 void BeatEngine::RestartLearning() {
   LearningState& l = learn_;
+  // Only failures close together shorten learning: in a day, passes that failed hours before say
+  // nothing of the signal now.
+  static_assert(std::tuple_size_v<decltype(LearningState::failed_at)> == kFailedPassesBeforeShortLearning);
+  const int32_t now = ReadPosition();
+  const auto slot = [&] { return static_cast<size_t>(l.failed_passes % kFailedPassesBeforeShortLearning); };
+  l.failed_at[slot()] = now;
   ++l.failed_passes;
-  if (l.failed_passes >= kFailedPassesBeforeShortLearning) {
+  const int32_t oldest_of_the_latest = l.failed_at[slot()];
+  if (l.failed_passes >= kFailedPassesBeforeShortLearning &&
+      now - oldest_of_the_latest <= kFailedPassesWithinMinutes * beat_engine::kSamplesPerMinute) {
     l.positions = {};
     l.shapes = {};
     l.wanted = kShortLearningBeats;
@@ -779,8 +788,10 @@ void BeatEngine::DiscardLearning() {
       polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
       learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
   const int32_t wanted_failed = learn_.failed_passes;
+  const auto failed_at = learn_.failed_at;
   learn_ = LearningState{};
   learn_.failed_passes = wanted_failed;
+  learn_.failed_at = failed_at;
   reference_drifted_ = false;
   reference_ = {};
   polarity_ = {};

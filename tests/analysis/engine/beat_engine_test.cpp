@@ -329,6 +329,49 @@ TEST(BeatEngineLearning, AfterFiveFailedPassesEightBeatsSuffice) {
   EXPECT_TRUE(e.LearningComplete());
 }
 
+// Pairs of two shapes fail pass after pass, as above, for the first six minutes. After a clean
+// stretch the second lead turns over, and the shape is discarded within seconds; the pairs then
+// come back for a minute and fail the relearning's passes before it completes on the clean rhythm.
+// Learning shortens only when the five latest failures fall within half an hour: in a day, passes
+// that failed hours before say nothing of the signal now.
+TEST(BeatEngineLearning, OnlyFailuresWithinHalfAnHourShortenLearning) {
+  struct Case {
+    const char* name;
+    int clean_minutes;
+    int32_t wanted;
+  };
+  const Case kCases[] = {
+      {"the earlier failures minutes before", 10, 8},
+      {"the earlier failures an hour before", 60, 16},
+  };
+  BeatShape turned = NormalShape();
+  BeatShape turned_other = VentricularShape();
+  for (BeatShape* shape : {&turned, &turned_other})
+    for (Wave& w : shape->lead[1]) w.mv = -w.mv;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Recording rec;
+    rec.lead[0].assign(static_cast<size_t>(6 + c.clean_minutes + 3) * kMinute, 0);
+    rec.lead[1].assign(rec.lead[0].size(), 0);
+    const double turn_at = (6.0 + c.clean_minutes) * kMinute;
+    const double rr = 60.0 * kRate / 72.0;
+    int index = 0;
+    for (double t = rr * 0.5; t < static_cast<double>(rec.lead[0].size()) - rr * 0.5; t += rr, ++index) {
+      const bool after_turn = t >= turn_at;
+      const double since_turn = (t - turn_at) / kRate;
+      const bool pairs = t < 6.0 * kMinute || (since_turn >= 8.0 && since_turn < 68.0);
+      const bool other = pairs && index / 2 % 2 == 1;
+      const BeatShape& shape =
+          after_turn ? (other ? turned_other : turned) : (other ? VentricularShape() : NormalShape());
+      AddBeat(rec, shape, t, 1.0);
+    }
+    BeatEngine e;
+    RunEngine(rec, e);
+    EXPECT_TRUE(e.LearningComplete());
+    EXPECT_EQ(e.WantedLearningBeats(), c.wanted);
+  }
+}
+
 TEST(BeatEngineLearning, ABeatAtARelearningIsStillWritten) {
   // Two minutes of one shape, then the second lead turns over: the learned shape no longer fits,
   // learning is discarded and done again. Every beat must still be written once, also the one
