@@ -961,22 +961,28 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
   }
 }
 
-// A beat right after a ventricular call at run pace, called normal and filed in a class of a clear
-// normal majority: sinus beats 100 samples apart, a ventricular call 60 on, the beat 60 after it,
-// then sinus again. Of a turned axis, unlike the learned shape over both leads in a quiet signal, it
-// goes on the run; smaller than the learned beat on both leads it is no run beat of a kept
+// A beat right after a ventricular call, called normal and filed in a class of a clear normal
+// majority: sinus beats 100 samples apart, a ventricular call, the beat, then sinus again. Of a
+// turned axis, unlike the learned shape over both leads in a quiet signal, it goes on the run when
+// it came sooner than the normal pace; one on the pace is the next conducted beat, whatever noise
+// opened the "run". Smaller than the learned beat on both leads it is no run beat of a kept
 // projection but a conducted one (aberrated atrial beats after a PVC), and stays normal.
-TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
+TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSizedAndSooner) {
   struct Case {
     const char* name;
     bool axis_turned;
     bool faint;  // smaller than the learned beat on both leads
+    int32_t call_coupling;
+    int32_t coupling;  // after the ventricular call
     uint8_t after;
   };
   const Case kCases[] = {
-      {"turned axis, sized", true, false, kVentricular},
-      {"turned axis, smaller on both leads", true, true, kNormal},
-      {"axis kept", false, false, kNormal},
+      {"turned axis, sized", true, false, 60, 60, kVentricular},
+      {"turned axis, smaller on both leads", true, true, 60, 60, kNormal},
+      {"axis kept", false, false, 60, 60, kNormal},
+      {"sooner than the pace", true, false, 80, 90, kVentricular},
+      {"just under the pace", true, false, 80, 99, kNormal},
+      {"on the pace", true, false, 80, 100, kNormal},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -984,44 +990,12 @@ TEST(EngineTemplates, ABeatAfterAVentricularCallGoesOnTheRunOnlyWhenSized) {
     EngineTemplates t;
     Rhythm rhythm(beats, t);
     rhythm.AddSinus(20);
-    rhythm.Add(60, kVentricular);
-    const int32_t beat = rhythm.Add(60, kNormal);
+    rhythm.Add(c.call_coupling, kVentricular);
+    const int32_t beat = rhythm.Add(c.coupling, kNormal);
     EngineBeatList::ShapeFitOfBeat fit{8400, 150, true, c.faint};
     fit.axis_turned = c.axis_turned;
     beats.SetShapeFit(beat, fit);
     rhythm.Add(140, kNormal);
-    rhythm.AddSinus(20);
-    CountEachClassByItsCalls(t, beats);
-
-    ExpectTheVoteWrites(t, beats, beat, c.after);
-  }
-}
-
-// The same beat after a ventricular call 80 samples on: it goes on the run only when it came sooner
-// than the normal pace. One on the pace is the next conducted beat, whatever noise opened the "run".
-TEST(EngineTemplates, ABeatOnTheNormalPaceAfterAVentricularCallGoesOnNoRun) {
-  struct Case {
-    const char* name;
-    int32_t coupling;  // the normal pace is 100
-    uint8_t after;
-  };
-  const Case kCases[] = {
-      {"sooner than the pace", 90, kVentricular},
-      {"just under the pace", 99, kNormal},
-      {"on the pace", 100, kNormal},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    EngineTemplates t;
-    Rhythm rhythm(beats, t);
-    rhythm.AddSinus(20);
-    rhythm.Add(80, kVentricular);
-    const int32_t beat = rhythm.Add(c.coupling, kNormal);
-    EngineBeatList::ShapeFitOfBeat fit{8400, 150, true};
-    fit.axis_turned = true;
-    beats.SetShapeFit(beat, fit);
-    rhythm.Add(100, kNormal);
     rhythm.AddSinus(20);
     CountEachClassByItsCalls(t, beats);
 
