@@ -608,6 +608,7 @@ void BeatEngine::ResetState() {
   discarded_shape_ = FollowedShape{};
   end_reached_ = false;
   best_pass_ = BestPass{};
+  failed_passes_ = FailedPasses{};
   shape_learning_ = ShapeLearning::kLearned;
   // The beat before the first classified one counts as matching the reference.
   b_[0].correlation = b_[1].correlation = kPerfectCorrelation;

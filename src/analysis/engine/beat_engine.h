@@ -173,8 +173,6 @@ class BeatEngine {
     int32_t learned = 0;
     int32_t attempts = 0;
     int32_t rejected = 0;
-    int32_t failed_passes = 0;
-    std::array<int32_t, 5> failed_at{};  // read positions of the latest failed passes, a ring
     std::array<beat_engine::ShapePair, 16> shapes{};
     std::array<int32_t, 16> positions{};
     std::array<int64_t, 2> amplitude_sum{};
@@ -462,6 +460,13 @@ class BeatEngine {
   // discarded again, so that the analysis of the rest is written.
   bool end_reached_ = false;
   BestPass best_pass_;
+  // The learning passes that failed, over every learning of the run: their count and the read
+  // positions of the latest, a ring.
+  struct FailedPasses {
+    int32_t count = 0;
+    std::array<int32_t, 5> at{};
+  };
+  FailedPasses failed_passes_;
   ShapeLearning shape_learning_ = ShapeLearning::kLearned;
 
   // Classification state

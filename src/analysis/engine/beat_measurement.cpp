@@ -750,13 +750,14 @@ void BeatEngine::RestartLearning() {
   LearningState& l = learn_;
   // Only failures close together shorten learning: in a day, passes that failed hours before say
   // nothing of the signal now.
-  static_assert(std::tuple_size_v<decltype(LearningState::failed_at)> == kFailedPassesBeforeShortLearning);
+  FailedPasses& failed = failed_passes_;
+  static_assert(std::tuple_size_v<decltype(FailedPasses::at)> == kFailedPassesBeforeShortLearning);
   const int32_t now = ReadPosition();
-  const auto slot = [&] { return static_cast<size_t>(l.failed_passes % kFailedPassesBeforeShortLearning); };
-  l.failed_at[slot()] = now;
-  ++l.failed_passes;
-  const int32_t oldest_of_the_latest = l.failed_at[slot()];
-  if (l.failed_passes >= kFailedPassesBeforeShortLearning &&
+  const auto slot = [&] { return static_cast<size_t>(failed.count % kFailedPassesBeforeShortLearning); };
+  failed.at[slot()] = now;
+  ++failed.count;
+  const int32_t oldest_of_the_latest = failed.at[slot()];
+  if (failed.count >= kFailedPassesBeforeShortLearning &&
       now - oldest_of_the_latest <= kFailedPassesWithinMinutes * beat_engine::kSamplesPerMinute) {
     l.positions = {};
     l.shapes = {};
@@ -787,11 +788,7 @@ void BeatEngine::DiscardLearning() {
   discarded_shape_ = {
       polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
       learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
-  const int32_t wanted_failed = learn_.failed_passes;
-  const auto failed_at = learn_.failed_at;
   learn_ = LearningState{};
-  learn_.failed_passes = wanted_failed;
-  learn_.failed_at = failed_at;
   reference_drifted_ = false;
   reference_ = {};
   polarity_ = {};
