@@ -18,12 +18,12 @@
 // as a day of 48 copies beside its single 30 minutes instead, and prints per record and start the
 // day's VT events, pauses (those at the copies' joints apart), V calls and false V calls (on no V
 // reference beat, the first five minutes too) against 48 times those of the 30 minutes, marking
-// where the day has more, then a gross table per start (its Se and +P as
-// support/mit_scoring.h scores them, flutter counted).
+// where the day has more, and those of them the 30 minutes have not at the same place of a copy;
+// then a gross table per start (its Se and +P as support/mit_scoring.h scores them, flutter counted).
 // --without runs the engine with those rule steps switched off (beat_engine::kRuleStepNames).
 // --ablate runs everything once more per rule step with that step off as well, and prints per step
 // the records where the step changed the errors, VEB TP/FN/FP, QRS FN/FP, missed reference runs and
-// false VT (with --day: the day's beats and its VT events beyond 48 times the single record's),
+// false VT (with --day: the day's beats and its VT events that the single record has not),
 // as mended (fewer errors with the step on) or harmed (more), and a line and a table row per step.
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
@@ -98,6 +98,17 @@ struct DayCounts {
   testsupport::MitScore score;
 };
 
+// What the day has that its single record has not at the same place of a copy: VT events and pauses
+// that overlap none of the single record's, V calls with none of its V calls within the match window
+// and, of those, the ones on no ventricular reference beat. Counts alone let a copy lose a V call and
+// gain another elsewhere, or count a VT of the single record as two when a copy splits it.
+struct DayNew {
+  int tachycardias = 0;
+  int pauses = 0;
+  int ventricular = 0;
+  int false_ventricular = 0;
+};
+
 // One analysis: a record at a start, clean or with the seeded noise; or with --day, the record
 // once and as a day.
 struct Job {
@@ -108,6 +119,7 @@ struct Job {
   MitEc57Score score;
   DayCounts single;
   DayCounts day;
+  DayNew day_new;
   std::string error;
 };
 
@@ -278,6 +290,51 @@ DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
           w.score};
 }
 
+// Events over a copy joint are left out, as the pauses there are; the V calls are those the beats are
+// scored by, without the joints' own.
+DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
+                   const coretest::MitWholeAnalysis& day) {
+  using testsupport::MitEvent;
+  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  const auto new_events = [&](const std::vector<MitEvent>& of_day, const std::vector<MitEvent>& of_single,
+                              uint8_t kind) {
+    int count = 0;
+    for (const MitEvent& e : of_day) {
+      const int32_t offset = e.begin / copy * copy;
+      if (e.kind != kind || e.end >= offset + copy) continue;
+      const bool known = std::any_of(of_single.begin(), of_single.end(), [&](const MitEvent& f) {
+        return f.kind == kind && f.begin <= e.end - offset && e.begin - offset <= f.end;
+      });
+      count += known ? 0 : 1;
+    }
+    return count;
+  };
+  DayNew out;
+  out.tachycardias = new_events(day.ventricular_events, single.ventricular_events, kClassVTachycardia);
+  out.pauses = new_events(day.pause_events, single.pause_events, kClassPause);
+  std::vector<int32_t> single_calls;
+  for (const testsupport::MitDetection& d : single.detections)
+    if (d.beat_class == kClassVES) single_calls.push_back(d.position);
+  std::vector<int32_t> ventricular_beats;
+  for (const testsupport::MitReference& r : recording.references)
+    if (testsupport::GroupOfMitLabel(r.label) == testsupport::MitLabelGroup::kVentricular)
+      ventricular_beats.push_back(r.position);
+  std::sort(single_calls.begin(), single_calls.end());
+  std::sort(ventricular_beats.begin(), ventricular_beats.end());
+  const auto near = [](const std::vector<int32_t>& sorted, int32_t position) {
+    const auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), position - testsupport::kMitMatchWindowSamples);
+    return it != sorted.end() && *it <= position + testsupport::kMitMatchWindowSamples;
+  };
+  for (const testsupport::MitDetection& d : day.detections) {
+    const int32_t position = d.position % copy;
+    if (d.beat_class != kClassVES || near(single_calls, position)) continue;
+    ++out.ventricular;
+    out.false_ventricular += near(ventricular_beats, position) ? 0 : 1;
+  }
+  return out;
+}
+
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
   const std::string& name = o.records[job.record];
   fs::create_directories(folder);
@@ -291,8 +348,12 @@ void RunJob(const Options& o, Job& job, const fs::path& folder) {
     return;
   }
   const coretest::MitStartRecording recording = coretest::MitRecordingAtStart(record, annotations, job.start);
-  job.single = CountsOf(coretest::RunMitWholeAnalysis(recording, 1, folder, off));
-  job.day = CountsOf(coretest::RunMitWholeAnalysis(recording, kEc57DayCopies, folder, off));
+  const coretest::MitWholeAnalysis single = coretest::RunMitWholeAnalysis(recording, 1, folder, off);
+  const coretest::MitWholeAnalysis day =
+      coretest::RunMitWholeAnalysis(recording, kEc57DayCopies, folder, off);
+  job.single = CountsOf(single);
+  job.day = CountsOf(day);
+  job.day_new = NewInTheDay(recording, single, day);
 }
 
 // Every job on `o.jobs` threads, each in a folder of its own under `base`.
@@ -556,12 +617,13 @@ void PrintDayJob(const Options& o, const Job& job) {
   std::printf(
       "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d), false %d "
       "(%d x %d = %d); day %s; "
-      "once %s%s\n",
+      "once %s; new in the day: VT %d, pauses %d, V %d, false V %d%s\n",
       label.c_str(), day.tachycardias, kEc57DayCopies, one.tachycardias, kEc57DayCopies * one.tachycardias,
       day.pauses, day.pauses_at_joints, kEc57DayCopies, one.pauses, kEc57DayCopies * one.pauses,
       day.ventricular, kEc57DayCopies, one.ventricular, kEc57DayCopies * one.ventricular,
       day.false_ventricular, kEc57DayCopies, one.false_ventricular, kEc57DayCopies * one.false_ventricular,
-      DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(),
+      DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(), job.day_new.tachycardias,
+      job.day_new.pauses, job.day_new.ventricular, job.day_new.false_ventricular,
       excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
 }
 
@@ -569,6 +631,7 @@ void PrintDayJob(const Options& o, const Job& job) {
 struct DayGross {
   DayCounts single;
   DayCounts day;
+  DayNew day_new;
   std::vector<std::string> over;  // records whose day exceeds 48 x
   int failed = 0;
 };
@@ -593,17 +656,22 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
     }
     AddDayCounts(g.single, job.single);
     AddDayCounts(g.day, job.day);
+    g.day_new.tachycardias += job.day_new.tachycardias;
+    g.day_new.pauses += job.day_new.pauses;
+    g.day_new.ventricular += job.day_new.ventricular;
+    g.day_new.false_ventricular += job.day_new.false_ventricular;
     if (!DayExcess(job.single, job.day).empty()) g.over.push_back(o.records[job.record]);
   }
   std::printf(
       "\n| start | day QRS Se / +P | day VEB Se / +P | VT day (48 x once) | pauses day (48 x once; at "
-      "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+      "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x | new in the day: VT, "
+      "pauses, V (false) |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [start, g] : by_start) {
     const testsupport::MitScore& s = g.day.score;
     std::printf(
-        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s |\n", start,
-        Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d, %d, %d (%d) |\n",
+        start, Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
             .c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_positive)
@@ -612,7 +680,8 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
         kEc57DayCopies * g.single.pauses, g.day.pauses_at_joints, g.day.ventricular,
         kEc57DayCopies * g.single.ventricular, g.day.false_ventricular,
         kEc57DayCopies * g.single.false_ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
-        g.failed > 0 ? "; records failed!" : "");
+        g.failed > 0 ? "; records failed!" : "", g.day_new.tachycardias, g.day_new.pauses,
+        g.day_new.ventricular, g.day_new.false_ventricular);
   }
 }
 
@@ -623,8 +692,8 @@ struct Errors {
   int veb_fp = 0;
   int qrs_fn = 0;
   int qrs_fp = 0;
-  // Over the whole record, the first five minutes too; with --day the day's VT events beyond 48 x
-  // the single record's are counted as false.
+  // Over the whole record, the first five minutes too; with --day the day's VT events that the
+  // single record has not (DayNew) are counted as false.
   int runs_missed = 0;
   int false_vt = 0;
   bool failed = false;
@@ -646,7 +715,7 @@ void AddErrors(const Options& o, const Job& job, Errors& e) {
   e.qrs_fn += s.false_negative;
   e.qrs_fp += s.false_positive;
   if (o.day) {
-    e.false_vt += std::max(0, job.day.tachycardias - kEc57DayCopies * job.single.tachycardias);
+    e.false_vt += job.day_new.tachycardias;
   } else {
     const testsupport::MitEc57Score& r = job.score;
     e.runs_missed +=

@@ -164,9 +164,12 @@ MitWholeAnalysis RunMitWholeAnalysis(const MitStartRecording& recording, int cop
       out.ventricular_events.push_back(
           {event.GetPosition(), event.GetEnd(), static_cast<uint8_t>(event.GetClass())});
     if (event.GetClass() != kClassPause) continue;
-    ++(testsupport::SpansACopyJoint(event.GetPosition(), event.GetEnd(), copy_samples, copies)
-           ? out.pauses_at_joints
-           : out.pauses);
+    if (testsupport::SpansACopyJoint(event.GetPosition(), event.GetEnd(), copy_samples, copies)) {
+      ++out.pauses_at_joints;
+      continue;
+    }
+    ++out.pauses;
+    out.pause_events.push_back({event.GetPosition(), event.GetEnd(), static_cast<uint8_t>(event.GetClass())});
   }
   const std::vector<testsupport::MitReference> references =
       testsupport::RepeatMitReferences(recording.references, copy_samples, copies);

@@ -65,6 +65,7 @@ struct MitWholeAnalysis {
   // The beats as scored, and the ventricular pattern events (couplets to trigeminy) of the event list.
   std::vector<testsupport::MitDetection> detections;
   std::vector<testsupport::MitEvent> ventricular_events;
+  std::vector<testsupport::MitEvent> pause_events;  // those at the joints left out
   // What the run told the user in message boxes, in order (the run has a prompt of its own).
   std::vector<std::string> messages;
 };
