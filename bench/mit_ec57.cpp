@@ -23,7 +23,7 @@
 // --without runs the engine with those rule steps switched off (beat_engine::kRuleStepNames).
 // --ablate runs everything once more per rule step with that step off as well, and prints per step
 // the records where the step changed the errors, VEB TP/FN/FP, QRS FN/FP, missed reference runs and
-// false VT (with --day: the day's beats and its VT events that the single record has not),
+// false VT (with --day: the day's beats and its false VT events that the single record has not),
 // as mended (fewer errors with the step on) or harmed (more), and a line and a table row per step.
 // Without --record: every record of the folder with a ".hea" and an ".atr", but for the excerpts of
 // another one there (100s of 100, 208a of 208). Starts 0..8 by default; jobs, the processors.
@@ -100,10 +100,12 @@ struct DayCounts {
 
 // What the day has that its single record has not at the same place of a copy: VT events and pauses
 // that overlap none of the single record's, V calls with none of its V calls within the match window
-// and, of those, the ones on no ventricular reference beat. Counts alone let a copy lose a V call and
-// gain another elsewhere, or count a VT of the single record as two when a copy splits it.
+// and, of those VT events and calls, the false ones (a VT over no reference run of three or more and
+// no flutter span, a call on no ventricular reference beat). Counts alone let a copy lose a V call
+// and gain another elsewhere, or count a VT of the single record as two when a copy splits it.
 struct DayNew {
   int tachycardias = 0;
+  int false_tachycardias = 0;
   int pauses = 0;
   int ventricular = 0;
   int false_ventricular = 0;
@@ -296,22 +298,42 @@ DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest:
                    const coretest::MitWholeAnalysis& day) {
   using testsupport::MitEvent;
   const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  // The day's events of `kind` within one copy that overlap none of the single record's, as spans
+  // of that copy.
   const auto new_events = [&](const std::vector<MitEvent>& of_day, const std::vector<MitEvent>& of_single,
                               uint8_t kind) {
-    int count = 0;
+    std::vector<testsupport::MitSpan> out;
     for (const MitEvent& e : of_day) {
       const int32_t offset = e.begin / copy * copy;
       if (e.kind != kind || e.end >= offset + copy) continue;
+      const testsupport::MitSpan span{e.begin - offset, e.end - offset};
       const bool known = std::any_of(of_single.begin(), of_single.end(), [&](const MitEvent& f) {
-        return f.kind == kind && f.begin <= e.end - offset && e.begin - offset <= f.end;
+        return f.kind == kind && f.begin <= span.end && span.begin <= f.end;
       });
-      count += known ? 0 : 1;
+      if (!known) out.push_back(span);
     }
-    return count;
+    return out;
+  };
+  const std::vector<testsupport::MitSpan> flutter =
+      testsupport::MitFlutterSpans(recording.references, recording.rhythms, copy);
+  const std::vector<testsupport::MitRun> runs =
+      testsupport::MitVentricularRuns(recording.references, flutter);
+  const auto over_a_run_or_flutter = [&](const testsupport::MitSpan& span) {
+    const int32_t begin = span.begin - testsupport::kMitMatchWindowSamples;
+    const int32_t end = span.end + testsupport::kMitMatchWindowSamples;
+    return std::any_of(runs.begin(), runs.end(),
+                       [&](const testsupport::MitRun& r) { return r.first <= end && begin <= r.last; }) ||
+           std::any_of(flutter.begin(), flutter.end(),
+                       [&](const testsupport::MitSpan& f) { return f.begin <= end && begin <= f.end; });
   };
   DayNew out;
-  out.tachycardias = new_events(day.ventricular_events, single.ventricular_events, kClassVTachycardia);
-  out.pauses = new_events(day.pause_events, single.pause_events, kClassPause);
+  const std::vector<testsupport::MitSpan> tachycardias =
+      new_events(day.ventricular_events, single.ventricular_events, kClassVTachycardia);
+  out.tachycardias = static_cast<int>(tachycardias.size());
+  out.false_tachycardias = static_cast<int>(
+      std::count_if(tachycardias.begin(), tachycardias.end(),
+                    [&](const testsupport::MitSpan& t) { return !over_a_run_or_flutter(t); }));
+  out.pauses = static_cast<int>(new_events(day.pause_events, single.pause_events, kClassPause).size());
   std::vector<int32_t> single_calls;
   for (const testsupport::MitDetection& d : single.detections)
     if (d.beat_class == kClassVES) single_calls.push_back(d.position);
@@ -617,14 +639,14 @@ void PrintDayJob(const Options& o, const Job& job) {
   std::printf(
       "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d), false %d "
       "(%d x %d = %d); day %s; "
-      "once %s; new in the day: VT %d, pauses %d, V %d, false V %d%s\n",
+      "once %s; new in the day: VT %d (false %d), pauses %d, V %d, false V %d%s\n",
       label.c_str(), day.tachycardias, kEc57DayCopies, one.tachycardias, kEc57DayCopies * one.tachycardias,
       day.pauses, day.pauses_at_joints, kEc57DayCopies, one.pauses, kEc57DayCopies * one.pauses,
       day.ventricular, kEc57DayCopies, one.ventricular, kEc57DayCopies * one.ventricular,
       day.false_ventricular, kEc57DayCopies, one.false_ventricular, kEc57DayCopies * one.false_ventricular,
       DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(), job.day_new.tachycardias,
-      job.day_new.pauses, job.day_new.ventricular, job.day_new.false_ventricular,
-      excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
+      job.day_new.false_tachycardias, job.day_new.pauses, job.day_new.ventricular,
+      job.day_new.false_ventricular, excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
 }
 
 // Sums of one start over the records, for --day.
@@ -657,6 +679,7 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
     AddDayCounts(g.single, job.single);
     AddDayCounts(g.day, job.day);
     g.day_new.tachycardias += job.day_new.tachycardias;
+    g.day_new.false_tachycardias += job.day_new.false_tachycardias;
     g.day_new.pauses += job.day_new.pauses;
     g.day_new.ventricular += job.day_new.ventricular;
     g.day_new.false_ventricular += job.day_new.false_ventricular;
@@ -664,13 +687,14 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
   }
   std::printf(
       "\n| start | day QRS Se / +P | day VEB Se / +P | VT day (48 x once) | pauses day (48 x once; at "
-      "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x | new in the day: VT, "
-      "pauses, V (false) |\n");
+      "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x | new in the day: VT "
+      "(false), pauses, V (false) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [start, g] : by_start) {
     const testsupport::MitScore& s = g.day.score;
     std::printf(
-        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d, %d, %d (%d) |\n",
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d (%d), %d, %d (%d) "
+        "|\n",
         start, Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
             .c_str(),
@@ -680,8 +704,8 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
         kEc57DayCopies * g.single.pauses, g.day.pauses_at_joints, g.day.ventricular,
         kEc57DayCopies * g.single.ventricular, g.day.false_ventricular,
         kEc57DayCopies * g.single.false_ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
-        g.failed > 0 ? "; records failed!" : "", g.day_new.tachycardias, g.day_new.pauses,
-        g.day_new.ventricular, g.day_new.false_ventricular);
+        g.failed > 0 ? "; records failed!" : "", g.day_new.tachycardias, g.day_new.false_tachycardias,
+        g.day_new.pauses, g.day_new.ventricular, g.day_new.false_ventricular);
   }
 }
 
@@ -692,8 +716,8 @@ struct Errors {
   int veb_fp = 0;
   int qrs_fn = 0;
   int qrs_fp = 0;
-  // Over the whole record, the first five minutes too; with --day the day's VT events that the
-  // single record has not (DayNew) are counted as false.
+  // Over the whole record, the first five minutes too; with --day the day's false VT events that
+  // the single record has not (DayNew).
   int runs_missed = 0;
   int false_vt = 0;
   bool failed = false;
@@ -715,7 +739,7 @@ void AddErrors(const Options& o, const Job& job, Errors& e) {
   e.qrs_fn += s.false_negative;
   e.qrs_fp += s.false_positive;
   if (o.day) {
-    e.false_vt += job.day_new.tachycardias;
+    e.false_vt += job.day_new.false_tachycardias;
   } else {
     const testsupport::MitEc57Score& r = job.score;
     e.runs_missed +=
