@@ -100,13 +100,15 @@ struct DayCounts {
 
 // What the day has that its single record has not at the same place of a copy: VT events and pauses
 // that overlap none of the single record's, V calls with none of its V calls within the match window
-// and, of those VT events and calls, the false ones (a VT over no reference run of three or more and
-// no flutter span, a call on no ventricular reference beat). Counts alone let a copy lose a V call
-// and gain another elsewhere, or count a VT of the single record as two when a copy splits it.
+// and, of those, the false ones (a VT over no reference run of three or more and no flutter span, a
+// pause over a reference beat, a call on no ventricular reference beat). Counts alone let a copy lose
+// a V call and gain another elsewhere, or count a VT of the single record as two when a copy splits
+// it; a pause whose length a copy's beat a sample away takes over the limit is no missed beat.
 struct DayNew {
   int tachycardias = 0;
   int false_tachycardias = 0;
   int pauses = 0;
+  int false_pauses = 0;
   int ventricular = 0;
   int false_ventricular = 0;
 };
@@ -292,48 +294,39 @@ DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
           w.score};
 }
 
-// Events over a copy joint are left out, as the pauses there are; the V calls are those the beats are
-// scored by, without the joints' own.
-DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
-                   const coretest::MitWholeAnalysis& day) {
-  using testsupport::MitEvent;
+using testsupport::MitEvent;
+using testsupport::MitSpan;
+
+// The day's events of `kind` within one copy that overlap none of the single record's, as spans of
+// that copy. Those over a copy joint are left out, as the pauses there are.
+std::vector<MitSpan> NewEvents(const std::vector<MitEvent>& of_day, const std::vector<MitEvent>& of_single,
+                               uint8_t kind, int32_t copy) {
+  std::vector<MitSpan> out;
+  for (const MitEvent& e : of_day) {
+    const int32_t offset = e.begin / copy * copy;
+    if (e.kind != kind || e.end >= offset + copy) continue;
+    const MitSpan span{e.begin - offset, e.end - offset};
+    const bool known = std::any_of(of_single.begin(), of_single.end(), [&](const MitEvent& f) {
+      return f.kind == kind && f.begin <= span.end && span.begin <= f.end;
+    });
+    if (!known) out.push_back(span);
+  }
+  return out;
+}
+
+// The sorted positions of `sorted` hold one within the match window of `position`.
+bool Near(const std::vector<int32_t>& sorted, int32_t position) {
+  const auto it =
+      std::lower_bound(sorted.begin(), sorted.end(), position - testsupport::kMitMatchWindowSamples);
+  return it != sorted.end() && *it <= position + testsupport::kMitMatchWindowSamples;
+}
+
+// The day's V calls with none of the single record's within the match window, and those of them on
+// no ventricular reference beat, into `out`. The calls are those the beats are scored by, without
+// the joints' own.
+void CountNewCalls(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
+                   const coretest::MitWholeAnalysis& day, DayNew& out) {
   const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
-  // The day's events of `kind` within one copy that overlap none of the single record's, as spans
-  // of that copy.
-  const auto new_events = [&](const std::vector<MitEvent>& of_day, const std::vector<MitEvent>& of_single,
-                              uint8_t kind) {
-    std::vector<testsupport::MitSpan> out;
-    for (const MitEvent& e : of_day) {
-      const int32_t offset = e.begin / copy * copy;
-      if (e.kind != kind || e.end >= offset + copy) continue;
-      const testsupport::MitSpan span{e.begin - offset, e.end - offset};
-      const bool known = std::any_of(of_single.begin(), of_single.end(), [&](const MitEvent& f) {
-        return f.kind == kind && f.begin <= span.end && span.begin <= f.end;
-      });
-      if (!known) out.push_back(span);
-    }
-    return out;
-  };
-  const std::vector<testsupport::MitSpan> flutter =
-      testsupport::MitFlutterSpans(recording.references, recording.rhythms, copy);
-  const std::vector<testsupport::MitRun> runs =
-      testsupport::MitVentricularRuns(recording.references, flutter);
-  const auto over_a_run_or_flutter = [&](const testsupport::MitSpan& span) {
-    const int32_t begin = span.begin - testsupport::kMitMatchWindowSamples;
-    const int32_t end = span.end + testsupport::kMitMatchWindowSamples;
-    return std::any_of(runs.begin(), runs.end(),
-                       [&](const testsupport::MitRun& r) { return r.first <= end && begin <= r.last; }) ||
-           std::any_of(flutter.begin(), flutter.end(),
-                       [&](const testsupport::MitSpan& f) { return f.begin <= end && begin <= f.end; });
-  };
-  DayNew out;
-  const std::vector<testsupport::MitSpan> tachycardias =
-      new_events(day.ventricular_events, single.ventricular_events, kClassVTachycardia);
-  out.tachycardias = static_cast<int>(tachycardias.size());
-  out.false_tachycardias = static_cast<int>(
-      std::count_if(tachycardias.begin(), tachycardias.end(),
-                    [&](const testsupport::MitSpan& t) { return !over_a_run_or_flutter(t); }));
-  out.pauses = static_cast<int>(new_events(day.pause_events, single.pause_events, kClassPause).size());
   std::vector<int32_t> single_calls;
   for (const testsupport::MitDetection& d : single.detections)
     if (d.beat_class == kClassVES) single_calls.push_back(d.position);
@@ -343,17 +336,48 @@ DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest:
       ventricular_beats.push_back(r.position);
   std::sort(single_calls.begin(), single_calls.end());
   std::sort(ventricular_beats.begin(), ventricular_beats.end());
-  const auto near = [](const std::vector<int32_t>& sorted, int32_t position) {
-    const auto it =
-        std::lower_bound(sorted.begin(), sorted.end(), position - testsupport::kMitMatchWindowSamples);
-    return it != sorted.end() && *it <= position + testsupport::kMitMatchWindowSamples;
-  };
   for (const testsupport::MitDetection& d : day.detections) {
     const int32_t position = d.position % copy;
-    if (d.beat_class != kClassVES || near(single_calls, position)) continue;
+    if (d.beat_class != kClassVES || Near(single_calls, position)) continue;
     ++out.ventricular;
-    out.false_ventricular += near(ventricular_beats, position) ? 0 : 1;
+    out.false_ventricular += Near(ventricular_beats, position) ? 0 : 1;
   }
+}
+
+DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
+                   const coretest::MitWholeAnalysis& day) {
+  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  const std::vector<MitSpan> flutter =
+      testsupport::MitFlutterSpans(recording.references, recording.rhythms, copy);
+  const std::vector<testsupport::MitRun> runs =
+      testsupport::MitVentricularRuns(recording.references, flutter);
+  const auto over_a_run_or_flutter = [&](const MitSpan& span) {
+    const int32_t begin = span.begin - testsupport::kMitMatchWindowSamples;
+    const int32_t end = span.end + testsupport::kMitMatchWindowSamples;
+    return std::any_of(runs.begin(), runs.end(),
+                       [&](const testsupport::MitRun& r) { return r.first <= end && begin <= r.last; }) ||
+           std::any_of(flutter.begin(), flutter.end(),
+                       [&](const MitSpan& f) { return f.begin <= end && begin <= f.end; });
+  };
+  // A pause runs from beat to beat: a reference beat well inside it was missed.
+  const auto over_a_beat = [&](const MitSpan& p) {
+    return std::any_of(
+        recording.references.begin(), recording.references.end(), [&](const testsupport::MitReference& r) {
+          return testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat &&
+                 r.position > p.begin + testsupport::kMitMatchWindowSamples &&
+                 r.position < p.end - testsupport::kMitMatchWindowSamples;
+        });
+  };
+  DayNew out;
+  const std::vector<MitSpan> tachycardias =
+      NewEvents(day.ventricular_events, single.ventricular_events, kClassVTachycardia, copy);
+  out.tachycardias = static_cast<int>(tachycardias.size());
+  out.false_tachycardias = static_cast<int>(std::count_if(
+      tachycardias.begin(), tachycardias.end(), [&](const MitSpan& t) { return !over_a_run_or_flutter(t); }));
+  const std::vector<MitSpan> pauses = NewEvents(day.pause_events, single.pause_events, kClassPause, copy);
+  out.pauses = static_cast<int>(pauses.size());
+  out.false_pauses = static_cast<int>(std::count_if(pauses.begin(), pauses.end(), over_a_beat));
+  CountNewCalls(recording, single, day, out);
   return out;
 }
 
@@ -639,13 +663,13 @@ void PrintDayJob(const Options& o, const Job& job) {
   std::printf(
       "%s: VT %d (%d x %d = %d); pauses %d, at the joints %d (%d x %d = %d); V %d (%d x %d = %d), false %d "
       "(%d x %d = %d); day %s; "
-      "once %s; new in the day: VT %d (false %d), pauses %d, V %d, false V %d%s\n",
+      "once %s; new in the day: VT %d (false %d), pauses %d (false %d), V %d, false V %d%s\n",
       label.c_str(), day.tachycardias, kEc57DayCopies, one.tachycardias, kEc57DayCopies * one.tachycardias,
       day.pauses, day.pauses_at_joints, kEc57DayCopies, one.pauses, kEc57DayCopies * one.pauses,
       day.ventricular, kEc57DayCopies, one.ventricular, kEc57DayCopies * one.ventricular,
       day.false_ventricular, kEc57DayCopies, one.false_ventricular, kEc57DayCopies * one.false_ventricular,
       DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(), job.day_new.tachycardias,
-      job.day_new.false_tachycardias, job.day_new.pauses, job.day_new.ventricular,
+      job.day_new.false_tachycardias, job.day_new.pauses, job.day_new.false_pauses, job.day_new.ventricular,
       job.day_new.false_ventricular, excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
 }
 
@@ -681,6 +705,7 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
     g.day_new.tachycardias += job.day_new.tachycardias;
     g.day_new.false_tachycardias += job.day_new.false_tachycardias;
     g.day_new.pauses += job.day_new.pauses;
+    g.day_new.false_pauses += job.day_new.false_pauses;
     g.day_new.ventricular += job.day_new.ventricular;
     g.day_new.false_ventricular += job.day_new.false_ventricular;
     if (!DayExcess(job.single, job.day).empty()) g.over.push_back(o.records[job.record]);
@@ -688,12 +713,13 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
   std::printf(
       "\n| start | day QRS Se / +P | day VEB Se / +P | VT day (48 x once) | pauses day (48 x once; at "
       "the joints) | V day (48 x once) | false V day (48 x once) | more than 48 x | new in the day: VT "
-      "(false), pauses, V (false) |\n");
+      "(false), pauses (false), V (false) |\n");
   std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const auto& [start, g] : by_start) {
     const testsupport::MitScore& s = g.day.score;
     std::printf(
-        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d (%d), %d, %d (%d) "
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d (%d), %d (%d), %d "
+        "(%d) "
         "|\n",
         start, Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
@@ -705,7 +731,7 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
         kEc57DayCopies * g.single.ventricular, g.day.false_ventricular,
         kEc57DayCopies * g.single.false_ventricular, g.over.empty() ? "none" : Joined(g.over).c_str(),
         g.failed > 0 ? "; records failed!" : "", g.day_new.tachycardias, g.day_new.false_tachycardias,
-        g.day_new.pauses, g.day_new.ventricular, g.day_new.false_ventricular);
+        g.day_new.pauses, g.day_new.false_pauses, g.day_new.ventricular, g.day_new.false_ventricular);
   }
 }
 
