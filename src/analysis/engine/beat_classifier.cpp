@@ -32,7 +32,6 @@ constexpr double Points(int hundredths) { return hundredths; }
 // the normal beats of annotated recordings; a level named once is the same cut wherever it is used.
 
 // Correlation with the learned normal shape (kSimilarShape, r 0.9, with the measurement).
-constexpr int32_t kFarUnlikeShape = Corr(50);         // under: a lead nothing like the shape
 constexpr int32_t kFaintlyLikeShape = Corr(67);       // under on both small leads: no aberrated beat
 constexpr int32_t kLooselyLikeShape = Corr(70);       // under: unlike; at or above: loosely like
 constexpr int32_t kKeptShapeLoosely = Corr(78);       // an on-time lead that still fits as before
@@ -1252,30 +1251,6 @@ bool TallBeatCalledArtefact(const ClassifierDecision& decision) {
   return false;
 }
 
-// Nearly twice the learned size on a quiet lead, the other lead unlike the shape or nearly flat: the
-// axis turned far, as conduction keeps shape and size together and aberration keeps both leads alike.
-// A tall lead unlike the shape itself early after a V call is a run's beat whose other lead kept it.
-bool TallAndUnlike(const ClassifierDecision& decision, int16_t last_result, int32_t normal_interval_ms) {
-  constexpr int32_t kUndecidedGroup = 2;
-  constexpr int64_t kEarlyAfterACallPercent = 90;  // of the normal pace
-  const ClassifierFeatures& f = decision.features;
-  if (decision.group != kUndecidedGroup || decision.result == kResultArtefact) return false;
-  if (f.mean_amplitude[0] < kTellingMean || f.mean_amplitude[1] < kTellingMean) return false;
-  const bool early_after_a_call =
-      last_result == kResultVentricular && f.coupling_ms > 0 &&
-      int64_t{f.coupling_ms} * 100 < int64_t{normal_interval_ms} * kEarlyAfterACallPercent;
-  for (size_t k = 0; k < kChannels; ++k) {
-    const size_t o = 1 - k;
-    const bool tall = f.noise_score[k] <= kCalmNoise && !f.noise_marked[k] &&
-                      100 * int64_t{f.amplitude[k]} >= kTwiceTheSizePercent * f.mean_amplitude[k];
-    const bool unlike = f.correlation[o] < kFarUnlikeShape && f.amplitude[o] > kSmallLead;
-    const bool flat = 100 * int64_t{f.amplitude[o]} < kFlatPercent * int64_t{f.mean_amplitude[o]};
-    const bool unlike_itself = f.correlation[k] < kFarUnlikeShape && early_after_a_call;
-    if (tall && (unlike || flat || unlike_itself)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 // The engine's look at the classifier's call, with what the classifier's input does not hold: a
@@ -1286,8 +1261,6 @@ void BeatEngine::ReviewDecision(ClassifierDecision& decision) {
       EarlyWithATallerLead(decision, pre_ms_, slow_normal_interval_ms_, mean_amplitude_))
     decision.result = decision.rule_result = kResultVentricular;
   tall_in_noise_ = on(RuleStep::kTallInNoise) && TallBeatCalledArtefact(decision);
-  tall_and_unlike_ =
-      on(RuleStep::kTallAndUnlike) && TallAndUnlike(decision, last_result_, slow_normal_interval_ms_);
   written_normal_ =
       (on(RuleStep::kSmallAndUnlike) && SmallAndUnlikeOutsideARun(decision, last_result_)) ||
       (on(RuleStep::kNearTheShape) && NearTheShapeSizeAndAxisOutsideARun(decision, last_result_));
@@ -1336,7 +1309,7 @@ int16_t BeatEngine::BeatEngineClassifyBeat() {
   // merely looks similar would carry it away. So would a tall beat fitting the shape on one lead
   // while the other nearly vanished: a dozen of them lift the learned mean until they no longer
   // stand out.
-  AdaptReference(decision.adapt_reference && result == kResultNormal && !tall_and_unlike_);
+  AdaptReference(decision.adapt_reference && result == kResultNormal);
 
   // The newest beat's windows are kept for the next call.
   stored_.raw = rings_.raw;

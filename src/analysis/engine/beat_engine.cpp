@@ -629,7 +629,6 @@ void BeatEngine::ResetState() {
   normal_amp_prev_ = {};
   have_normal_ = false;
   tall_in_noise_ = false;
-  tall_and_unlike_ = false;
   written_normal_ = false;
   ventricular_run_ = 0;
   channel_noisy_ = {};
@@ -1156,7 +1155,6 @@ void BeatEngine::OutputBeat(int16_t result, int32_t lag) {
   if (beat_written_) {
     EngineBeatList::ShapeFitOfBeat fit = ShapeFitOf(f_);
     fit.tall_in_noise = tall_in_noise;
-    fit.tall_and_unlike = tall_and_unlike_;
     fit.called = ClassOfKind(KindOfResult(written));
     beats_.SetShapeFit(beats_.GetSize() - 1, fit);
   }

@@ -484,9 +484,8 @@ class BeatEngine {
   std::array<int32_t, 2> normal_amp_{};
   std::array<int32_t, 2> normal_amp_prev_{};
   bool have_normal_ = false;
-  bool tall_in_noise_ = false;    // the last classified beat, an artefact call taken as ventricular
-  bool tall_and_unlike_ = false;  // the last classified beat, tall on a lead and far from the shape
-  bool written_normal_ = false;   // the last classified beat, a ventricular call written normal
+  bool tall_in_noise_ = false;   // the last classified beat, an artefact call taken as ventricular
+  bool written_normal_ = false;  // the last classified beat, a ventricular call written normal
   int32_t ventricular_run_ = 0;
   std::array<bool, 2> channel_noisy_{};
   Assignment assignment_;

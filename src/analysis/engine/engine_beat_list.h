@@ -40,10 +40,6 @@ class EngineBeatList {
     // They differ twice or more: turned so far that a close fit of the shape on a lead still tells
     // a ventricular beat.
     bool axis_turned_far : 1 = false;
-    // Neither like nor clearly unlike the learned shape, nearly twice the learned size on a clean
-    // lead while the other lead does not follow the shape at all, or the tall lead itself does not
-    // in an early beat after a V call: no conducted beat.
-    bool tall_and_unlike : 1 = false;
     // A quiet lead whose learned beat is of telling size is far from the shape (r under 0.85).
     bool far_on_a_telling_lead : 1 = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.

@@ -1095,13 +1095,6 @@ void EngineTemplates::RelabelClassesByMajority(EngineBeatList& beats, bool relab
   KeepSetAsideCalls();
 }
 
-// A normal call nearly twice the learned size on a clean lead, its other lead (or early after a V call
-// the tall lead) unlike the shape, is ventricular. Done after the votes so that it changes no class's
-// kind and takes no other call along.
-void EngineTemplates::RelabelTallAndUnlikeBeats(EngineBeatList& beats) {
-  MoveNormalCallsToAVentricularClass(beats, [&](int32_t i) { return beats.ShapeFit(i).tall_and_unlike; });
-}
-
 // A tachycardia alternating two shapes, one near the normal beat's on a lead, files every second beat
 // as normal and reads as bigeminy. Such beats sit early between V beats in a run that goes on around
 // them; in the dominant normal class the run must also be fast or the beat turn its axis.

@@ -73,7 +73,6 @@ class EngineTemplates {
 
   void TakeNoisyCallsAsTheQuietOnes(EngineBeatList& beats);
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
-  void RelabelTallAndUnlikeBeats(EngineBeatList& beats);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
   void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);

@@ -30,7 +30,6 @@ enum class RuleStep : uint8_t {
   // The engine's look at the classifier's call.
   kEarlyWithATallerLead,
   kTallInNoise,
-  kTallAndUnlike,
   kSmallAndUnlike,
   kNearTheShape,
   // The rhythm rules' take-backs.
@@ -49,7 +48,6 @@ enum class RuleStep : uint8_t {
   // The consolidation's look at the calls made in noise, before the classes' votes.
   kQuietCallsVote,
   // The consolidation's relabel passes, after the classes' votes.
-  kRelabelTallAndUnlike,
   kClassesInsideRuns,
   kQuickRunsAroundV,
   kDeformedByNoise,
@@ -74,7 +72,6 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "on-time-normal",
     "early-taller-lead",
     "tall-in-noise",
-    "tall-and-unlike",
     "small-unlike",
     "near-shape",
     "plateau",
@@ -90,7 +87,6 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "double-detection",
     "quiet-after",
     "quiet-calls-vote",
-    "relabel-tall-unlike",
     "classes-inside-runs",
     "quick-runs-around-v",
     "deformed-by-noise",

@@ -147,7 +147,6 @@ void BeatEngine::ConsolidateTemplates() {
   using Pass = void (EngineTemplates::*)(EngineBeatList&);
   using beat_engine::RuleStep;
   constexpr std::pair<RuleStep, Pass> kRelabelPasses[] = {
-      {RuleStep::kRelabelTallAndUnlike, &EngineTemplates::RelabelTallAndUnlikeBeats},
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
       {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},

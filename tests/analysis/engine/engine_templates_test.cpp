@@ -1174,59 +1174,6 @@ TEST(EngineTemplates, ATallCallInNoiseKeepsItsCallAndTipsNoClass) {
   }
 }
 
-// A beat written normal though it stood nearly twice the learned size on one lead while the other
-// lead did not follow the learned shape is ventricular. It is judged after the classes' votes: its
-// class, normal by its majority, stays normal with every other beat of it, and the beat leaves it
-// for a ventricular class. A flagged beat whose class turned ventricular or that is an artefact call
-// keeps the call it has.
-TEST(EngineTemplates, ATallBeatUnlikeOnTheOtherLeadIsVentricularAndTurnsNoClass) {
-  struct Case {
-    const char* name;
-    int family;
-    std::vector<uint8_t> calls;  // the last beat is the flagged one
-    TemplateStats stats;
-    std::vector<uint8_t> after;
-  };
-  const Case kCases[] = {
-      {"normal class of a normal majority",
-       kN,
-       {kNormal, kNormal, kNormal, kVentricular, kVentricular, kNormal},
-       {4, 2, 0, 0, 0},
-       {kNormal, kNormal, kNormal, kNormal, kNormal, kVentricular}},
-      {"other-group class of a normal majority",
-       kV,
-       {kNormal, kNormal, kVentricular, kNormal},
-       {3, 1, 0, 0, 0},
-       {kNormal, kNormal, kNormal, kVentricular}},
-      {"other-group class of a ventricular majority",
-       kV,
-       {kVentricular, kVentricular, kVentricular, kNormal},
-       {1, 3, 0, 0, 0},
-       {kVentricular, kVentricular, kVentricular, kVentricular}},
-      {"an artefact call",
-       kA,
-       {kArtefact, kArtefact, kArtefact},
-       {0, 0, 3, 0, 0},
-       {kArtefact, kArtefact, kArtefact}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    const auto n = static_cast<int32_t>(c.calls.size());
-    for (int32_t i = 0; i < n; ++i) beats.Append({100 * (i + 1), c.calls[static_cast<size_t>(i)]});
-    EngineBeatList::ShapeFitOfBeat tall;
-    tall.tall_and_unlike = true;
-    beats.SetShapeFit(n - 1, tall);
-    EngineTemplates t;
-    Fill(t, c.family, 0, 0, n, c.stats);
-    t.RelabelClassesByMajority(beats, true);
-    t.RelabelTallAndUnlikeBeats(beats);
-    for (int32_t i = 0; i < n; ++i)
-      EXPECT_EQ(beats.GetAt(i).beat_class, c.after[static_cast<size_t>(i)]) << i;
-    ExpectEachBeatFiledByItsCall(t, beats);
-  }
-}
-
 TEST(EngineTemplates, ArtefactClassesAreCollectedInBeatOrder) {
   EngineTemplates t;
   t.List(kA, 0) = {9, 2, 20};  // a class moved here whole by the relabelling need not be in order
