@@ -18,7 +18,8 @@
 // as a day of 48 copies beside its single 30 minutes instead, and prints per record and start the
 // day's VT events, pauses (those at the copies' joints apart), V calls and false V calls (on no V
 // reference beat, the first five minutes too) against 48 times those of the 30 minutes, marking
-// where the day has more, and those of them the 30 minutes have not at the same place of a copy;
+// where the day has more, and those of them the 30 minutes have not at the same place of a copy
+// (testsupport::CompareMitDay);
 // then a gross table per start (its Se and +P as support/mit_scoring.h scores them, flutter counted).
 // --without runs the engine with those rule steps switched off (beat_engine::kRuleStepNames).
 // --ablate runs everything once more per rule step with that step off as well, and prints per step
@@ -98,21 +99,6 @@ struct DayCounts {
   testsupport::MitScore score;
 };
 
-// What the day has that its single record has not at the same place of a copy: VT events and pauses
-// that overlap none of the single record's, V calls with none of its V calls within the match window
-// and, of those, the false ones (a VT over no reference run of three or more and no flutter span, a
-// pause over a reference beat, a call on no ventricular reference beat). Counts alone let a copy lose
-// a V call and gain another elsewhere, or count a VT of the single record as two when a copy splits
-// it; a pause whose length a copy's beat a sample away takes over the limit is no missed beat.
-struct DayNew {
-  int tachycardias = 0;
-  int false_tachycardias = 0;
-  int pauses = 0;
-  int false_pauses = 0;
-  int ventricular = 0;
-  int false_ventricular = 0;
-};
-
 // One analysis: a record at a start, clean or with the seeded noise; or with --day, the record
 // once and as a day.
 struct Job {
@@ -123,7 +109,7 @@ struct Job {
   MitEc57Score score;
   DayCounts single;
   DayCounts day;
-  DayNew day_new;
+  testsupport::MitDayNew day_new;
   std::string error;
 };
 
@@ -294,91 +280,14 @@ DayCounts CountsOf(const coretest::MitWholeAnalysis& w) {
           w.score};
 }
 
-using testsupport::MitEvent;
-using testsupport::MitSpan;
-
-// The day's events of `kind` within one copy that overlap none of the single record's, as spans of
-// that copy. Those over a copy joint are left out, as the pauses there are.
-std::vector<MitSpan> NewEvents(const std::vector<MitEvent>& of_day, const std::vector<MitEvent>& of_single,
-                               uint8_t kind, int32_t copy) {
-  std::vector<MitSpan> out;
-  for (const MitEvent& e : of_day) {
-    const int32_t offset = e.begin / copy * copy;
-    if (e.kind != kind || e.end >= offset + copy) continue;
-    const MitSpan span{e.begin - offset, e.end - offset};
-    const bool known = std::any_of(of_single.begin(), of_single.end(), [&](const MitEvent& f) {
-      return f.kind == kind && f.begin <= span.end && span.begin <= f.end;
-    });
-    if (!known) out.push_back(span);
-  }
-  return out;
-}
-
-// The sorted positions of `sorted` hold one within the match window of `position`.
-bool Near(const std::vector<int32_t>& sorted, int32_t position) {
-  const auto it =
-      std::lower_bound(sorted.begin(), sorted.end(), position - testsupport::kMitMatchWindowSamples);
-  return it != sorted.end() && *it <= position + testsupport::kMitMatchWindowSamples;
-}
-
-// The day's V calls with none of the single record's within the match window, and those of them on
-// no ventricular reference beat, into `out`. The calls are those the beats are scored by, without
-// the joints' own.
-void CountNewCalls(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
-                   const coretest::MitWholeAnalysis& day, DayNew& out) {
-  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
-  std::vector<int32_t> single_calls;
-  for (const testsupport::MitDetection& d : single.detections)
-    if (d.beat_class == kClassVES) single_calls.push_back(d.position);
-  std::vector<int32_t> ventricular_beats;
-  for (const testsupport::MitReference& r : recording.references)
-    if (testsupport::GroupOfMitLabel(r.label) == testsupport::MitLabelGroup::kVentricular)
-      ventricular_beats.push_back(r.position);
-  std::sort(single_calls.begin(), single_calls.end());
-  std::sort(ventricular_beats.begin(), ventricular_beats.end());
-  for (const testsupport::MitDetection& d : day.detections) {
-    const int32_t position = d.position % copy;
-    if (d.beat_class != kClassVES || Near(single_calls, position)) continue;
-    ++out.ventricular;
-    out.false_ventricular += Near(ventricular_beats, position) ? 0 : 1;
-  }
-}
-
-DayNew NewInTheDay(const coretest::MitStartRecording& recording, const coretest::MitWholeAnalysis& single,
-                   const coretest::MitWholeAnalysis& day) {
-  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
-  const std::vector<MitSpan> flutter =
-      testsupport::MitFlutterSpans(recording.references, recording.rhythms, copy);
-  const std::vector<testsupport::MitRun> runs =
-      testsupport::MitVentricularRuns(recording.references, flutter);
-  const auto over_a_run_or_flutter = [&](const MitSpan& span) {
-    const int32_t begin = span.begin - testsupport::kMitMatchWindowSamples;
-    const int32_t end = span.end + testsupport::kMitMatchWindowSamples;
-    return std::any_of(runs.begin(), runs.end(),
-                       [&](const testsupport::MitRun& r) { return r.first <= end && begin <= r.last; }) ||
-           std::any_of(flutter.begin(), flutter.end(),
-                       [&](const MitSpan& f) { return f.begin <= end && begin <= f.end; });
-  };
-  // A pause runs from beat to beat: a reference beat well inside it was missed.
-  const auto over_a_beat = [&](const MitSpan& p) {
-    return std::any_of(
-        recording.references.begin(), recording.references.end(), [&](const testsupport::MitReference& r) {
-          return testsupport::GroupOfMitLabel(r.label) != testsupport::MitLabelGroup::kNotABeat &&
-                 r.position > p.begin + testsupport::kMitMatchWindowSamples &&
-                 r.position < p.end - testsupport::kMitMatchWindowSamples;
-        });
-  };
-  DayNew out;
-  const std::vector<MitSpan> tachycardias =
-      NewEvents(day.ventricular_events, single.ventricular_events, kClassVTachycardia, copy);
-  out.tachycardias = static_cast<int>(tachycardias.size());
-  out.false_tachycardias = static_cast<int>(std::count_if(
-      tachycardias.begin(), tachycardias.end(), [&](const MitSpan& t) { return !over_a_run_or_flutter(t); }));
-  const std::vector<MitSpan> pauses = NewEvents(day.pause_events, single.pause_events, kClassPause, copy);
-  out.pauses = static_cast<int>(pauses.size());
-  out.false_pauses = static_cast<int>(std::count_if(pauses.begin(), pauses.end(), over_a_beat));
-  CountNewCalls(recording, single, day, out);
-  return out;
+// The day against its single record, as testsupport::CompareMitDay has them.
+testsupport::MitDayNew NewInTheDay(const coretest::MitStartRecording& recording,
+                                   const coretest::MitWholeAnalysis& single,
+                                   const coretest::MitWholeAnalysis& day) {
+  return testsupport::CompareMitDay(recording.references, recording.rhythms,
+                                    static_cast<int32_t>(recording.leads.lead[0].size()),
+                                    {single.ventricular_events, single.pause_events, single.detections},
+                                    {day.ventricular_events, day.pause_events, day.detections});
 }
 
 void RunJob(const Options& o, Job& job, const fs::path& folder) {
@@ -677,7 +586,7 @@ void PrintDayJob(const Options& o, const Job& job) {
 struct DayGross {
   DayCounts single;
   DayCounts day;
-  DayNew day_new;
+  testsupport::MitDayNew day_new;
   std::vector<std::string> over;  // records whose day exceeds 48 x
   int failed = 0;
 };
@@ -718,9 +627,8 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
   for (const auto& [start, g] : by_start) {
     const testsupport::MitScore& s = g.day.score;
     std::printf(
-        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | %d (%d), %d (%d), %d "
-        "(%d) "
-        "|\n",
+        "| %d | %s / %s | %s / %s | %d (%d) | %d (%d; %d) | %d (%d) | %d (%d) | %s%s | "
+        "%d (%d), %d (%d), %d (%d) |\n",
         start, Percent(s.true_positive, s.reference).c_str(), Percent(s.true_positive, s.Detected()).c_str(),
         Percent(s.ventricular_true_positive, s.ventricular_true_positive + s.ventricular_false_negative)
             .c_str(),
@@ -743,7 +651,7 @@ struct Errors {
   int qrs_fn = 0;
   int qrs_fp = 0;
   // Over the whole record, the first five minutes too; with --day the day's false VT events that
-  // the single record has not (DayNew).
+  // the single record has not (testsupport::CompareMitDay).
   int runs_missed = 0;
   int false_vt = 0;
   bool failed = false;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/truth_list.h"
+
 namespace testsupport {
 namespace {
 
@@ -135,6 +137,86 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
   out.events = events;
   const int32_t last = detections.empty() ? 0 : detections.back().position;
   out.end_gap_seconds = static_cast<double>(record_samples - last) / kSampleRateHz;
+  return out;
+}
+
+namespace {
+
+// The events of `kind` within one copy that overlap none of `known`, as spans of their copy; those
+// over a copy joint are left out.
+std::vector<MitSpan> NewEventsOfACopy(const std::vector<MitEvent>& events, const std::vector<MitEvent>& known,
+                                      uint8_t kind, int32_t copy_samples) {
+  std::vector<MitSpan> out;
+  for (const MitEvent& e : events) {
+    const int32_t offset = e.begin / copy_samples * copy_samples;
+    if (e.kind != kind || e.end >= offset + copy_samples) continue;
+    const int32_t begin = e.begin - offset;
+    const int32_t end = e.end - offset;
+    const bool seen = std::any_of(known.begin(), known.end(), [&](const MitEvent& k) {
+      return k.kind == kind && Overlaps(begin, end, {k.begin, k.end}, 0);
+    });
+    if (!seen) out.push_back({begin, end});
+  }
+  return out;
+}
+
+// Sorted positions of which one lies within the match window of `position`.
+bool NearAny(const std::vector<int32_t>& sorted, int32_t position) {
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), position - kMitMatchWindowSamples);
+  return it != sorted.end() && *it <= position + kMitMatchWindowSamples;
+}
+
+// The positions of `items` for which keep(item) holds, sorted.
+template <typename T, typename Keep>
+std::vector<int32_t> SortedPositions(const std::vector<T>& items, Keep keep) {
+  std::vector<int32_t> out;
+  for (const T& item : items)
+    if (keep(item)) out.push_back(item.position);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+MitDayNew CompareMitDay(const std::vector<MitReference>& references,
+                        const std::vector<ReferenceRhythm>& rhythms, int32_t copy_samples,
+                        const MitDayAnalysis& single, const MitDayAnalysis& day) {
+  MitDayNew out;
+  if (copy_samples <= 0) return out;
+  const std::vector<MitSpan> flutter = MitFlutterSpans(references, rhythms, copy_samples);
+  const std::vector<MitRun> runs = MitVentricularRuns(references, flutter);
+  const std::vector<MitSpan> tachycardias =
+      NewEventsOfACopy(day.ventricular_events, single.ventricular_events, kMitEventTachycardia, copy_samples);
+  out.tachycardias = static_cast<int>(tachycardias.size());
+  for (const MitSpan& t : tachycardias) {
+    const bool in_run = std::any_of(runs.begin(), runs.end(), [&](const MitRun& r) {
+      return Overlaps(t.begin, t.end, {r.first, r.last}, kEc57Window);
+    });
+    out.false_tachycardias += in_run || TouchesAnySpan(t.begin, t.end, flutter, kEc57Window) ? 0 : 1;
+  }
+  if (!day.pauses.empty()) {
+    const std::vector<MitSpan> pauses =
+        NewEventsOfACopy(day.pauses, single.pauses, day.pauses.front().kind, copy_samples);
+    out.pauses = static_cast<int>(pauses.size());
+    const std::vector<int32_t> beats = SortedPositions(references, [](const MitReference& r) {
+      return GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat;
+    });
+    for (const MitSpan& p : pauses) {
+      const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
+      out.false_pauses += inside != beats.end() && *inside < p.end - kMitMatchWindowSamples ? 1 : 0;
+    }
+  }
+  const std::vector<int32_t> single_calls =
+      SortedPositions(single.detections, [](const MitDetection& d) { return d.beat_class == kClassVes; });
+  const std::vector<int32_t> ventricular_beats = SortedPositions(references, [](const MitReference& r) {
+    return GroupOfMitLabel(r.label) == MitLabelGroup::kVentricular;
+  });
+  for (const MitDetection& d : day.detections) {
+    const int32_t position = d.position % copy_samples;
+    if (d.beat_class != kClassVes || NearAny(single_calls, position)) continue;
+    ++out.ventricular;
+    out.false_ventricular += NearAny(ventricular_beats, position) ? 0 : 1;
+  }
   return out;
 }
 

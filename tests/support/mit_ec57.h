@@ -81,6 +81,35 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
                           const std::vector<MitDetection>& detections, const std::vector<MitEvent>& events,
                           int32_t record_samples);
 
+// What a day of copies of a record has that the record analysed once has not at the same place of a
+// copy (the day's positions taken within their copy): tachycardia events and pauses that overlap none
+// of the single record's, and ventricular calls with none of its calls within the match window; and of
+// those the false ones: a tachycardia over no reference run of three or more and no flutter span (as
+// ScoreMitEc57 has them), a pause with a reference beat inside it beyond the match window from its
+// ends (a beat the copy missed), a call on no ventricular reference beat. Counts alone let a copy lose
+// a call and gain another elsewhere, or count a tachycardia as two when a copy splits it; a pause a
+// sample longer in a copy is the same interval. Events over a copy joint are left out.
+struct MitDayNew {
+  int tachycardias = 0;
+  int false_tachycardias = 0;
+  int pauses = 0;
+  int false_pauses = 0;
+  int ventricular = 0;
+  int false_ventricular = 0;
+};
+
+// What one analysis reported, for CompareMitDay.
+struct MitDayAnalysis {
+  const std::vector<MitEvent>& ventricular_events;  // kinds as in ScoreMitEc57; others are ignored
+  const std::vector<MitEvent>& pauses;
+  const std::vector<MitDetection>& detections;
+};
+
+// `references` and `rhythms` of one copy of copy_samples.
+MitDayNew CompareMitDay(const std::vector<MitReference>& references,
+                        const std::vector<ReferenceRhythm>& rhythms, int32_t copy_samples,
+                        const MitDayAnalysis& single, const MitDayAnalysis& day);
+
 // Sums the counts of `add` into `into` (its `matched` stays as it is): the gross figures.
 void AddMitScore(MitScore& into, const MitScore& add);
 

@@ -125,6 +125,46 @@ TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
   }
 }
 
+// A day of two copies against the record once: what a copy reports at another place than the record,
+// and which of that is false.
+TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
+  constexpr int32_t kCopy = 10000;
+  constexpr uint8_t kPause = 6;
+  std::vector<MitReference> references;
+  AddLabels(references, 2000, "NVVVN");   // a triplet at 2100-2300
+  AddLabels(references, 5000, "NN N");    // a missed beat inside 5100-5400 would lie at 5300
+  AddLabels(references, 6000, "[ VV ]");  // flutter 6000-6500
+  const std::vector<MitEvent> single_events = {{3000, 3400, kMitEventTachycardia}};
+  const std::vector<MitEvent> single_pauses = {{4000, 4300, kPause}};
+  const std::vector<MitDetection> single_calls = {{3000, kEcVentricular}, {3100, kEcVentricular}};
+  const int32_t c = kCopy;  // copy 1
+  const std::vector<MitEvent> day_events = {
+      {3000, 3400, kMitEventTachycardia},          // copy 0 as once
+      {c + 3050, c + 3300, kMitEventTachycardia},  // a piece of the record's: known
+      {c + 2150, c + 2250, kMitEventTachycardia},  // new, over the triplet
+      {c + 4500, c + 4800, kMitEventTachycardia},  // new and false
+      {c + 6100, c + 6300, kMitEventTachycardia},  // new, in flutter
+      {c + 2150, c + 2250, kMitEventTriplet},      // no tachycardia
+      {c - 50, c + 100, kMitEventTachycardia},     // over the joint
+  };
+  const std::vector<MitEvent> day_pauses = {
+      {c + 4001, c + 4301, kPause},  // the record's, a sample later
+      {c + 5100, c + 5400, kPause},  // new, over the beat at 5300: false
+      {c + 7000, c + 7300, kPause},  // new, over no beat
+  };
+  const std::vector<MitDetection> day_calls = {
+      {c + 3010, kEcVentricular},  // the record's call, within the window
+      {c + 2100, kEcVentricular},  // new, on a V beat
+      {c + 4500, kEcVentricular},  // new and false
+      {c + 4600, kEcNormal},
+  };
+  const MitDayNew n = CompareMitDay(references, {}, kCopy, {single_events, single_pauses, single_calls},
+                                    {day_events, day_pauses, day_calls});
+  EXPECT_EQ(std::make_pair(n.tachycardias, n.false_tachycardias), std::make_pair(3, 1));
+  EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(2, 1));
+}
+
 TEST(MitEc57, TheRecordsEndAndTheBeatsBeyondIt) {
   std::vector<MitReference> references = {{kEcAt, 'N'}, {kEcAt + 500, 'N'}};
   AddLabels(references, kEcAt + 1100, "VVVV");
