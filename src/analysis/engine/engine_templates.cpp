@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -401,6 +402,15 @@ bool PrematureAgainstTheIntervalAhead(const EngineBeatList& beats, int32_t i) {
   const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
   const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
   return coupling * 100 <= preceding * kWellPremature;
+}
+
+// A normal call among the beats that keeps the learned shape closely on a lead (r 0.975 or more): a
+// conducted beat, though noise made it far from the shape on the other.
+bool HoldsAConductedBeat(const EngineBeatList& beats, std::span<const int32_t> stretch) {
+  constexpr int16_t kCloseOnALead = 9500;  // r 0.975, squared x 10000, on the lead that fits better
+  return std::any_of(stretch.begin(), stretch.end(), [&](int32_t k) {
+    return beats.GetAt(k).beat_class == kClassNormal && beats.ShapeFit(k).better_lead >= kCloseOnALead;
+  });
 }
 
 // Beats among order[first, end), not written ventricular, that the rules called ventricular or an
@@ -1138,7 +1148,9 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
 
 // Three or more beats at under 0.7 of the normal interval, two called ventricular and the others far
 // from the normal shape on a lead, are a ventricular run whose other beats noise kept from being called.
-// Noise lowers a lead's fit but makes no quick pair of ventricular calls around it.
+// Noise lowers a lead's fit but makes no quick pair of ventricular calls around it. With only two such
+// calls, a normal call among them that keeps the learned shape closely on a lead is a conducted beat
+// between two PVCs, whose intervals noise detections split.
 void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats) {
   constexpr int64_t kRunIntervalPercent = 70;
   constexpr size_t kShortestRun = 3;
@@ -1180,7 +1192,9 @@ void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& bea
     // A run opens with a PVC, seldom smaller than the learned beat on both leads; a stretch that such
     // a normal call opens is noise split by conducted beats.
     const bool opened = ventricular(order[first]) || !beats.ShapeFit(order[first]).faint;
+    const std::span<const int32_t> stretch = std::span(order).subspan(first, end - first);
     if (end - first >= kShortestRun && fast(first) && bounded && opened &&
+        !(sure <= kSureCalls && HoldsAConductedBeat(beats, stretch)) &&
         sure + UnsureCallsOfAQuickRun(beats, order, first, end) >= kSureCalls)
       for (size_t m = first; m < end; ++m) in_run[static_cast<size_t>(order[m])] = true;
     first = std::max(end, first + 1);

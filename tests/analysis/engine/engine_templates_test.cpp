@@ -1099,13 +1099,28 @@ TEST(EngineTemplates, AnUnsureCallVouchesForAQuickRun) {
     const char* after;
   };
   const Case kCases[] = {
-      {"Vcu", "VVV"},                                  // the outvoted call is the run's second sure call
-      {"cVc", "VVV"}, {"VAu", "VVV"},                  // so is the artefact call
-      {"Vuu", "VNN"},                                  // one sure call makes no run
-      {"ucu", "NNN"}, {"uAu", "NAN"}, {"Vsu", "VNN"},  // a conducted beat that aberration shrank on a lead
-      {"Vau", "VAN"}, {"Vck", "VNN"},                  // an atrial run conducted with a block on one lead
-      {"VaV", "VAV"},                                  // noise between two PVCs shows no complex
-      {"fVc", "NVN"}, {"Vfc", "VVV"},                  // a run opens with no beat smaller on both leads
+      // The outvoted call is the run's second sure call; so is the artefact call.
+      {"Vcu", "VVV"},
+      {"cVc", "VVV"},
+      {"VAu", "VVV"},
+      // One sure call makes no run.
+      {"Vuu", "VNN"},
+      // A conducted beat that aberration shrank on a lead.
+      {"ucu", "NNN"},
+      {"uAu", "NAN"},
+      {"Vsu", "VNN"},
+      // An atrial run conducted with a block on one lead.
+      {"Vau", "VAN"},
+      {"Vck", "VNN"},
+      // Noise between two PVCs shows no complex.
+      {"VaV", "VAV"},
+      // A run opens with no beat smaller on both leads.
+      {"fVc", "NVN"},
+      {"Vfc", "VVV"},
+      // Two PVCs around a conducted beat make no run; a third sure call makes it.
+      {"VkV", "VNV"},
+      {"VAkV", "VANV"},
+      {"VkVV", "VVVV"},
   };
   for (const Case& c : kCases) {
     ExpectStretchWritten(
