@@ -611,12 +611,7 @@ void PrintDayTable(const Options& o, const std::vector<Job>& jobs, const std::se
     }
     AddDayCounts(g.single, job.single);
     AddDayCounts(g.day, job.day);
-    g.day_new.tachycardias += job.day_new.tachycardias;
-    g.day_new.false_tachycardias += job.day_new.false_tachycardias;
-    g.day_new.pauses += job.day_new.pauses;
-    g.day_new.false_pauses += job.day_new.false_pauses;
-    g.day_new.ventricular += job.day_new.ventricular;
-    g.day_new.false_ventricular += job.day_new.false_ventricular;
+    testsupport::AddMitDayNew(g.day_new, job.day_new);
     if (!DayExcess(job.single, job.day).empty()) g.over.push_back(o.records[job.record]);
   }
   std::printf(

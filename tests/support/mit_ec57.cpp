@@ -1,6 +1,7 @@
 #include "support/mit_ec57.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "support/truth_list.h"
 
@@ -142,18 +143,19 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
 
 namespace {
 
-// The events of `kind` within one copy that overlap none of `known`, as spans of their copy; those
-// over a copy joint are left out.
+// The events within one copy (of `kind`, or of any kind without one) that overlap none of `known`,
+// as spans of their copy; those over a copy joint are left out.
 std::vector<MitSpan> NewEventsOfACopy(const std::vector<MitEvent>& events, const std::vector<MitEvent>& known,
-                                      uint8_t kind, int32_t copy_samples) {
+                                      std::optional<uint8_t> kind, int32_t copy_samples) {
+  const auto of_kind = [&](const MitEvent& e) { return !kind || e.kind == *kind; };
   std::vector<MitSpan> out;
   for (const MitEvent& e : events) {
     const int32_t offset = e.begin / copy_samples * copy_samples;
-    if (e.kind != kind || e.end >= offset + copy_samples) continue;
+    if (!of_kind(e) || e.end >= offset + copy_samples) continue;
     const int32_t begin = e.begin - offset;
     const int32_t end = e.end - offset;
     const bool seen = std::any_of(known.begin(), known.end(), [&](const MitEvent& k) {
-      return k.kind == kind && Overlaps(begin, end, {k.begin, k.end}, 0);
+      return of_kind(k) && Overlaps(begin, end, {k.begin, k.end}, 0);
     });
     if (!seen) out.push_back({begin, end});
   }
@@ -194,17 +196,13 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     });
     out.false_tachycardias += in_run || TouchesAnySpan(t.begin, t.end, flutter, kEc57Window) ? 0 : 1;
   }
-  if (!day.pauses.empty()) {
-    const std::vector<MitSpan> pauses =
-        NewEventsOfACopy(day.pauses, single.pauses, day.pauses.front().kind, copy_samples);
-    out.pauses = static_cast<int>(pauses.size());
-    const std::vector<int32_t> beats = SortedPositions(references, [](const MitReference& r) {
-      return GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat;
-    });
-    for (const MitSpan& p : pauses) {
-      const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
-      out.false_pauses += inside != beats.end() && *inside < p.end - kMitMatchWindowSamples ? 1 : 0;
-    }
+  const std::vector<MitSpan> pauses = NewEventsOfACopy(day.pauses, single.pauses, std::nullopt, copy_samples);
+  out.pauses = static_cast<int>(pauses.size());
+  const std::vector<int32_t> beats = SortedPositions(
+      references, [](const MitReference& r) { return GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat; });
+  for (const MitSpan& p : pauses) {
+    const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
+    out.false_pauses += inside != beats.end() && *inside < p.end - kMitMatchWindowSamples ? 1 : 0;
   }
   const std::vector<int32_t> single_calls =
       SortedPositions(single.detections, [](const MitDetection& d) { return d.beat_class == kClassVes; });
@@ -218,6 +216,15 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     out.false_ventricular += NearAny(ventricular_beats, position) ? 0 : 1;
   }
   return out;
+}
+
+void AddMitDayNew(MitDayNew& into, const MitDayNew& add) {
+  into.tachycardias += add.tachycardias;
+  into.false_tachycardias += add.false_tachycardias;
+  into.pauses += add.pauses;
+  into.false_pauses += add.false_pauses;
+  into.ventricular += add.ventricular;
+  into.false_ventricular += add.false_ventricular;
 }
 
 void AddMitScore(MitScore& into, const MitScore& add) {

@@ -101,7 +101,7 @@ struct MitDayNew {
 // What one analysis reported, for CompareMitDay.
 struct MitDayAnalysis {
   const std::vector<MitEvent>& ventricular_events;  // kinds as in ScoreMitEc57; others are ignored
-  const std::vector<MitEvent>& pauses;
+  const std::vector<MitEvent>& pauses;              // of any kind: every one is a pause
   const std::vector<MitDetection>& detections;
 };
 
@@ -109,6 +109,9 @@ struct MitDayAnalysis {
 MitDayNew CompareMitDay(const std::vector<MitReference>& references,
                         const std::vector<ReferenceRhythm>& rhythms, int32_t copy_samples,
                         const MitDayAnalysis& single, const MitDayAnalysis& day);
+
+// Sums the counts of `add` into `into`.
+void AddMitDayNew(MitDayNew& into, const MitDayNew& add);
 
 // Sums the counts of `add` into `into` (its `matched` stays as it is): the gross figures.
 void AddMitScore(MitScore& into, const MitScore& add);
