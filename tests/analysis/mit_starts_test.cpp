@@ -1420,6 +1420,20 @@ TEST(MitStarts, AQuietPrematureCallWithACompensatoryPauseIsKept) {
                                   });
 }
 
+// In 208 at 23:04 the first lead swings by 3 mV and falls back over four seconds while the second
+// shows five beats clearly. The take-backs removed every detection between two artefacts 3.5 s
+// apart, the ventricular beat at 23:05.7 with them; in a day's copies, the artefacts too, leaving a
+// 4.8 s pause. A take-back leaves no gap of a pause's length: the beats stay, as artefacts where
+// they were to go, and the ventricular beat is found.
+TEST(MitStarts, NoiseOnOneLeadLeavesNoGapWhereTheOtherShowsBeats) {
+  ExpectCallsAt("mitstartsgap", {
+                                    {"208", 1385733, 0, false, Written::kVentricular},
+                                    {"208", 1385733, 4, false, Written::kVentricular},
+                                    {"208", 1385733, 8, false, Written::kVentricular},
+                                    {"208", 1385733, 3, true, Written::kVentricular},
+                                });
+}
+
 // A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
 // the jump, taken back. After a ventricular call the interval before is no regular one: the third
 // beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms

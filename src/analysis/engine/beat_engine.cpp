@@ -92,6 +92,12 @@ constexpr int32_t kRegularTolerancePercent = 20;
 constexpr int16_t kUndoGuardAfterTakeBack = -4;
 constexpr int16_t kUndoGuardReleased = -1;
 
+// A take-back leaves no gap that the rhythm does not explain and a pause report would show: from the
+// last beat kept to the next beat over half again the longer reference interval and over the
+// program's default pause limit. Noise that hid true beats is no pause.
+constexpr int32_t kGapOfTheReferencePercent = 150;
+constexpr int32_t kDefaultPauseLimitMs = 1500;
+
 uint8_t ClassOfKind(int32_t kind) {
   switch (kind) {
     case kKindNormal:
@@ -623,6 +629,7 @@ void BeatEngine::ResetState() {
   q_ = 1.0;
   prev_q_ = 1.0;
   interval_before_a_ = 0;
+  since_kept_ms_ = 0;
   k_corr_ = {};
   k2_corr_ = {};
   normal_amp_ = {};
@@ -1096,9 +1103,9 @@ void BeatEngine::ProcessBeat() {
   processed_lag_ = lag;
   if (observer_)
     observer_(Decision{beat_written_ ? last_appended_ : -1, result, group_, clean_before, h_b_, f_});
-  ApplyRhythmRules(result);
-  UpdateRegularRhythm(result);
-  UpdateClassHistory(result);
+  const int16_t kept = ApplyRhythmRules(result);
+  UpdateRegularRhythm(kept);
+  UpdateClassHistory(kept);
   if (!reanalysis_ && !end_reached_) {
     SuperviseRelearning(quality_flag_);
     if (!learn_.complete) SnapshotForRelearning();
@@ -1246,7 +1253,7 @@ void BeatEngine::TakeBackWrittenBeat() {
   taken_back_ = true;
 }
 
-void BeatEngine::ApplyRhythmRules(int16_t result) {
+int16_t BeatEngine::ApplyRhythmRules(int16_t result) {
   RhythmFacts facts;
   facts.a = pre_ms_;
   facts.a_from_kept = IntervalFromLastKeptBeat();
@@ -1278,14 +1285,36 @@ void BeatEngine::ApplyRhythmRules(int16_t result) {
       facts.poorly_matched = true;
 
   const auto on = [this](RuleStep step) { return !StepOff(options_.steps_off, step); };
-  for (const TakeBackRule& rule : kTakeBackRules) {
-    if (on(rule.step) && rule.applies(facts)) {
+  const auto take_back = [&] {
+    if (!on(RuleStep::kGapKept) || !TakeBackLeavesAGap()) {
       TakeBackWrittenBeat();
-      return;
+      return result;
     }
-  }
+    if (result != kResultArtefact) KeepAsArtefact();
+    return kResultArtefact;
+  };
+  for (const TakeBackRule& rule : kTakeBackRules)
+    if (on(rule.step) && rule.applies(facts)) return take_back();
   if (on(RuleStep::kDoubleDetection) && BeatBeforeWasDoubleDetection(facts)) BeatEngineUndoBeat(-1);
-  if (on(RuleStep::kQuietAfter) && EctopicWithQuietAfter(facts)) TakeBackWrittenBeat();
+  if (on(RuleStep::kQuietAfter) && EctopicWithQuietAfter(facts)) return take_back();
+  return result;
+}
+
+bool BeatEngine::TakeBackLeavesAGap() const {
+  const int32_t reference = std::max(r1_ms_, r2_ms_);
+  if (pre_ms_ <= 0 || post_ms_ <= 0 || reference <= 0) return false;
+  const int32_t gap = since_kept_ms_ + pre_ms_ + post_ms_;
+  return gap > kDefaultPauseLimitMs && gap > PercentOf(reference, kGapOfTheReferencePercent);
+}
+
+// A beat a take-back would have left a gap for stays, as an artefact outside every class.
+void BeatEngine::KeepAsArtefact() {
+  if (!beat_written_) return;
+  const int32_t position = beats_.GetAt(beats_.GetSize() - 1).position;
+  BeatEngineUndoBeat(0);
+  beats_.Append({position, EngineBeatList::kClassArtefact}, true);
+  beat_history_.push_back(HistoryEntry{});
+  flag_history_.push_back(0);
 }
 
 // On one lead B's window (64 ms before its fiducial to 168 ms after) ends 4/5 of its range or more
@@ -1371,6 +1400,7 @@ void BeatEngine::UpdateClassHistory(int16_t result) {
   amplitude_history_[1] = amplitude_history_[2];
   amplitude_history_[2] = {b2_[0].amplitude, b2_[1].amplitude};
   not_taken_back_ = !taken_back_;
+  since_kept_ms_ = taken_back_ ? since_kept_ms_ + pre_ms_ : 0;
   if (taken_back_) {
     class_history_[2] = kTakenBack;
     undo_guard_ = kUndoGuardAfterTakeBack;

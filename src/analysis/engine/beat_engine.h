@@ -247,7 +247,11 @@ class BeatEngine {
   // Output and rhythm.
   void OutputBeat(int16_t result, int32_t lag);
   [[nodiscard]] bool NewestBeatUnlikeTheLearnedShape() const;
-  void ApplyRhythmRules(int16_t result);
+  // Returns the class the beat goes on with: its own, or kResultArtefact where a take-back would
+  // have left a gap (KeepAsArtefact).
+  int16_t ApplyRhythmRules(int16_t result);
+  [[nodiscard]] bool TakeBackLeavesAGap() const;
+  void KeepAsArtefact();
   [[nodiscard]] int32_t IntervalFromLastKeptBeat() const;
   [[nodiscard]] bool StepBesideASmallLead() const;
   [[nodiscard]] bool SteadyIntervals() const;
@@ -479,6 +483,7 @@ class BeatEngine {
   double q_ = 1.0;
   double prev_q_ = 1.0;
   int32_t interval_before_a_ = 0;
+  int32_t since_kept_ms_ = 0;  // from the last beat kept to the beat before B; 0 when that one stays
   std::array<int32_t, 2> k_corr_{};
   std::array<int32_t, 2> k2_corr_{};
   std::array<int32_t, 2> normal_amp_{};

@@ -45,6 +45,7 @@ enum class RuleStep : uint8_t {
   kStepBetween,
   kDoubleDetection,
   kQuietAfter,
+  kGapKept,
   // The consolidation's look at the calls made in noise, before the classes' votes.
   kQuietCallsVote,
   // The consolidation's relabel passes, after the classes' votes.
@@ -86,6 +87,7 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "step-between",
     "double-detection",
     "quiet-after",
+    "gap-kept",
     "quiet-calls-vote",
     "classes-inside-runs",
     "quick-runs-around-v",
