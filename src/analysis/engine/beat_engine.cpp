@@ -92,9 +92,9 @@ constexpr int32_t kRegularTolerancePercent = 20;
 constexpr int16_t kUndoGuardAfterTakeBack = -4;
 constexpr int16_t kUndoGuardReleased = -1;
 
-// A take-back leaves no gap that the rhythm does not explain and a pause report would show: from the
+// A take-back leaves no gap that the rhythm does not explain and a pause report would show (from the
 // last beat kept to the next beat over half again the longer reference interval and over the
-// program's default pause limit. Noise that hid true beats is no pause.
+// program's default pause limit) where a quiet lead shows the beat: noise that hid beats is no pause.
 constexpr int32_t kGapOfTheReferencePercent = 150;
 constexpr int32_t kDefaultPauseLimitMs = 1500;
 
@@ -163,6 +163,17 @@ TemplateEntry EntryOfAssignment(const BeatEngine::Assignment& assignment, bool m
 bool ShownByACleanLead(const BeatEngine::Features& f) {
   for (size_t k = 0; k < kChannels; ++k)
     if (f.noise_score[k] <= kMaxCleanNoiseScore && f.amplitude[k] > kLowAmplitude && !f.noise_marked[k])
+      return true;
+  return false;
+}
+
+// A quiet lead shows a complex of at least half its learned beat's size: a beat that noise or a swing
+// on the other lead may have made unreadable there.
+bool BeatSizedOnAQuietLead(const BeatEngine::Features& f) {
+  constexpr int32_t kBeatSizedPercent = 50;  // of the learned beat
+  for (size_t k = 0; k < kChannels; ++k)
+    if (f.noise_score[k] <= kMaxCleanNoiseScore && !f.noise_marked[k] && f.mean_amplitude[k] > 0 &&
+        f.amplitude[k] >= PercentOf(f.mean_amplitude[k], kBeatSizedPercent))
       return true;
   return false;
 }
@@ -1302,7 +1313,7 @@ int16_t BeatEngine::ApplyRhythmRules(int16_t result) {
 
 bool BeatEngine::TakeBackLeavesAGap() const {
   const int32_t reference = std::max(r1_ms_, r2_ms_);
-  if (pre_ms_ <= 0 || post_ms_ <= 0 || reference <= 0) return false;
+  if (pre_ms_ <= 0 || post_ms_ <= 0 || reference <= 0 || !BeatSizedOnAQuietLead(f_)) return false;
   const int32_t gap = since_kept_ms_ + pre_ms_ + post_ms_;
   return gap > kDefaultPauseLimitMs && gap > PercentOf(reference, kGapOfTheReferencePercent);
 }
