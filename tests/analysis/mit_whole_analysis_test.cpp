@@ -11,6 +11,7 @@
 
 #include "analysis/analysis_texts.h"
 #include "document/document_context.h"
+#include "support/mit_ec57.h"
 #include "support/test_files.h"
 #include "support/wfdb_record.h"
 #include "support/wfdb_variants.h"
@@ -89,6 +90,23 @@ TEST(MitWholeAnalysis, Record115InNoiseThatNoLearningPassGetsThroughHasItsBeatsA
   EXPECT_EQ(results[0].detections.size(), results[1].detections.size());
   EXPECT_TRUE(process_prompt.Log().empty());
   EXPECT_EQ(channels_after, marked);
+}
+
+// 203 (atrial fibrillation) with 0.15 mV of noise, as mit_ec57 has it at start 0: at 8:53 a normal
+// call came 0.57 s after a couplet's 0.33 s, and noise detections after it made it look early beside
+// the next ventricular call. Taken into the run, it made a false tachycardia of four; a run that
+// slows by over a quarter has ended.
+TEST(MitWholeAnalysis, Record203InNoiseTakesNoConductedBeatAfterACoupletIntoARun) {
+  if (!std::filesystem::exists(kWholeMitdb / "203.hea"))
+    GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
+  const testsupport::WfdbRecord record =
+      testsupport::WithWfdbGaussianNoise(testsupport::ReadWfdbRecord(kWholeMitdb / "203"), 0.15, 1000);
+  const auto annotations = testsupport::ReadWfdbAnnotations(kWholeMitdb / "203.atr");
+  const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
+      MitRecordingAtStart(record, annotations, 0), testsupport::MakeTestDir("mitwhole203noise"));
+
+  EXPECT_TRUE(score.false_tachycardias.empty());
+  EXPECT_GE(score.RunsFound(), 14) << "of " << score.runs.size();
 }
 
 }  // namespace

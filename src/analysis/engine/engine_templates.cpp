@@ -37,6 +37,10 @@ constexpr int16_t kUnlikeRootSum = 160;
 // the normal beat on either lead: ventricular whatever its size.
 constexpr int16_t kStillLikeRootSum = 100;
 
+// A ventricular run keeps its pace: an interval over a quarter longer than the one before (in %)
+// ends it.
+constexpr int64_t kRunSlowsAtMostPercent = 125;
+
 // Smaller than the learned beat on both leads, both shrunk alike, and still loosely like it: a
 // conducted beat that noise, a wandering baseline or fibrillation waves diminished. A ventricular
 // beat is mostly larger, and one of a shape near the normal one shows by a turned axis.
@@ -79,6 +83,20 @@ bool Early(const EngineBeatList& beats, int32_t i, int32_t before, int32_t after
   const int32_t coupling = at - beats.GetAt(before).position;
   const int32_t following = beats.GetAt(after).position - at;
   return int64_t{coupling} * 100 <= int64_t{following} * early_percent;
+}
+
+// Beat i comes over a quarter later after the two ventricular beats before it than they came one
+// after the other: the run it would go on has ended. Noise detections between a run and the next
+// conducted beat make that beat look early.
+bool SlowerThanTheRunBefore(const EngineBeatList& beats, int32_t i) {
+  const int32_t before = BeatBeside(beats, i, -1);
+  const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
+  if (earlier < 0 || beats.GetAt(before).beat_class != kClassVentricular ||
+      beats.GetAt(earlier).beat_class != kClassVentricular)
+    return false;
+  const int64_t coupling = beats.GetAt(i).position - beats.GetAt(before).position;
+  const int64_t preceding = beats.GetAt(before).position - beats.GetAt(earlier).position;
+  return coupling * 100 > preceding * kRunSlowsAtMostPercent;
 }
 
 // A beat of a ventricular run whose shape the classifier took for a normal one: a ventricular beat
@@ -205,7 +223,6 @@ bool OpensAVentricularChain(const EngineBeatList& beats, int32_t i, int32_t norm
   constexpr int64_t kSettledLow = 85;
   constexpr int64_t kSettledOrSlowerHigh = 150;
   constexpr int64_t kAbovePacePercent = 85;
-  constexpr int64_t kRunSlowsAtMostPercent = 125;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t earlier = before < 0 ? -1 : BeatBeside(beats, before, -1);
   if (normal_pace <= 0 || earlier < 0 || beats.GetAt(before).beat_class != kClassNormal) return false;
@@ -340,7 +357,6 @@ bool TurnedInAQuietSignal(const EngineBeatList& beats, int32_t i) {
 // that ends a run later, or follows a mere couplet, is no part of it.
 template <typename Stays>
 bool GoesOnARun(const EngineBeatList& beats, int32_t i, int32_t normal_pace, Stays stays) {
-  constexpr int64_t kRunSlowsAtMostPercent = 125;
   constexpr int64_t kNormalPacePercent = 80;
   const int32_t before = BeatBeside(beats, i, -1);
   const int32_t second = before < 0 ? -1 : BeatBeside(beats, before, -1);
@@ -1117,11 +1133,11 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   std::vector<bool> early(static_cast<size_t>(beats.GetSize()), false);
   for (int cls = 0; cls < kClasses; ++cls)
     for (const int32_t index : List(kNormal, cls))
-      early[static_cast<size_t>(index)] = !beats.IsNoise(index) &&
-                                          beats.GetAt(index).beat_class == kClassNormal &&
-                                          EarlyBetweenVentricularBeats(beats, index) &&
-                                          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_) ||
-                                           TurnedInAQuietSignal(beats, index));
+      early[static_cast<size_t>(index)] =
+          !beats.IsNoise(index) && beats.GetAt(index).beat_class == kClassNormal &&
+          !SlowerThanTheRunBefore(beats, index) && EarlyBetweenVentricularBeats(beats, index) &&
+          (cls != dominant || AtTachycardicRate(beats, index, normal_pace_) ||
+           TurnedInAQuietSignal(beats, index));
   const auto run_goes_on = [&](int32_t index, int32_t step) {
     const int32_t next = BeatBeside(beats, index, step);
     const int32_t second = next < 0 ? -1 : BeatBeside(beats, next, step);
