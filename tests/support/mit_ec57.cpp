@@ -211,7 +211,9 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
   });
   for (const MitDetection& d : day.detections) {
     const int32_t position = d.position % copy_samples;
-    if (d.beat_class != kClassVes || NearAny(single_calls, position)) continue;
+    if (d.beat_class != kClassVes || NearAny(single_calls, position) ||
+        TouchesAnySpan(position, position, flutter, 0))
+      continue;
     ++out.ventricular;
     out.false_ventricular += NearAny(ventricular_beats, position) ? 0 : 1;
   }

@@ -86,9 +86,10 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
 // of the single record's, and ventricular calls with none of its calls within the match window; and of
 // those the false ones: a tachycardia over no reference run of three or more and no flutter span (as
 // ScoreMitEc57 has them), a pause with a reference beat inside it beyond the match window from its
-// ends (a beat the copy missed), a call on no ventricular reference beat. Counts alone let a copy lose
-// a call and gain another elsewhere, or count a tachycardia as two when a copy splits it; a pause a
-// sample longer in a copy is the same interval. Events over a copy joint are left out.
+// ends (a beat the copy missed), a call on no ventricular reference beat. Calls in flutter are left
+// out, as the beat scores leave them out. Counts alone let a copy lose a call and gain another
+// elsewhere, or count a tachycardia as two when a copy splits it; a pause a sample longer in a copy is
+// the same interval. Events over a copy joint are left out.
 struct MitDayNew {
   int tachycardias = 0;
   int false_tachycardias = 0;

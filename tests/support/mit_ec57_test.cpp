@@ -156,7 +156,8 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
       {c + 3010, kEcVentricular},  // the record's call, within the window
       {c + 2100, kEcVentricular},  // new, on a V beat
       {c + 4500, kEcVentricular},  // new and false
-      {c + 4600, kEcNormal},
+      {c + 4600, kEcNormal},       // no ventricular call
+      {c + 6100, kEcVentricular},  // in flutter, on no V beat: left out
   };
   const MitDayNew n = CompareMitDay(references, {}, kCopy, {single_events, single_pauses, single_calls},
                                     {day_events, day_pauses, day_calls});
