@@ -1434,6 +1434,22 @@ TEST(MitStarts, NoiseOnOneLeadLeavesNoGapWhereTheOtherShowsBeats) {
                                 });
 }
 
+// Past that swing, in a day's second copy from start 4, the detector had taken the second lead alone
+// while the first swung and kept it for 2 s without a beat: the normal beats at 23:10.0 and 23:10.6,
+// small on that lead, were missed and a 2 s pause reported. It goes back to the sum of both leads at
+// the search-back's limit: the second beat is found, and the interval left is no pause.
+TEST(MitStarts, ADaysCopyFindsTheBeatsAfterOneLeadsSwing) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("208");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("208");
+  const MitStartRecording recording = RecordingOfStart(*mit, 4, false);
+  const MitWholeAnalysis day = RunMitWholeAnalysis(recording, 2, testsupport::MakeTestDir("mitstartsswing"));
+  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  const int32_t beat = copy + 1390636 * testsupport::kSampleRateHz / 1000;
+  EXPECT_NE(DetectionNear(day, beat), nullptr);
+  for (const testsupport::MitEvent& pause : day.pause_events)
+    EXPECT_FALSE(pause.begin < beat && pause.end > beat) << pause.begin << ".." << pause.end;
+}
+
 // A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
 // the jump, taken back. After a ventricular call the interval before is no regular one: the third
 // beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms

@@ -16,7 +16,9 @@ namespace {
 
 // A detected beat is processed when the samples up to 192 ms after its fiducial slot are in the ring.
 constexpr int kProcessDelay = MsToSamples(192);
-// After 2 s without a beat the detector goes back to the sum of both leads.
+// Without a beat up to the search-back's limit (2 s at most, and 2 s while no rhythm is known) the
+// detector goes back to the sum of both leads: a lead chosen alone for noise on the other may barely
+// show the beats.
 constexpr int kLeadResetGap = MsToSamples(2000);
 constexpr int kDerivativeHistory = 5;  // the derivative reads the five samples before its slot
 // The fiducial slot lies this many slots after the slot the detector reports.
@@ -584,6 +586,7 @@ void BeatEngine::ResetState() {
   learning_passes_ = 0;
   search_point_ = SearchPoint{};
   search_limit_ = 0;
+  lead_reset_gap_ = kLeadResetGap;
   normal_intervals_ms_ = {};
   slow_normal_interval_ms_ = 0;
   slow_normal_deviation_ms_ = 0;
@@ -1004,7 +1007,7 @@ inline bool BeatEngine::ReadSamplePair(int16_t& x0, int16_t& x1) {
 
 inline void BeatEngine::CountSample() {
   SaturatingIncrement(since_last_detection_);
-  if (since_last_detection_ > kLeadResetGap) detector_.levels.lead_mode = kLeadModeSum;
+  if (since_last_detection_ > lead_reset_gap_) detector_.levels.lead_mode = kLeadModeSum;
   SaturatingIncrement(sample_counter_);
   SaturatingIncrement(samples_since_adaptation_);
 }
@@ -1446,6 +1449,7 @@ void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
                                    : ((kSlowWeight - 1) * slow_normal_interval_ms_ + pre_ms_) / kSlowWeight;
   }
   search_limit_ = 0;
+  lead_reset_gap_ = kLeadResetGap;
   if (normal_intervals_ms_[1] <= 0) return;
   const int32_t normal = (normal_intervals_ms_[0] + normal_intervals_ms_[1]) / 2;
   // The next beat is due a normal interval on, or sooner after a beat that came early; the search
@@ -1455,4 +1459,5 @@ void BeatEngine::UpdateSearchLimit(int16_t result, int16_t previous) {
   const int32_t due =
       100 * int64_t{post_ms_} >= kOnTimePercent * int64_t{normal} ? normal : 2 * normal - post_ms_;
   search_limit_ = (due + 2 * normal / kThirds) / kMsPerSample;
+  lead_reset_gap_ = std::min(kLeadResetGap, search_limit_);
 }

@@ -401,7 +401,8 @@ class BeatEngine {
     bool valid = false;
   };
   SearchPoint search_point_;
-  int32_t search_limit_ = 0;  // samples after a detection; 0 while no two normal intervals are known
+  int32_t search_limit_ = 0;    // samples after a detection; 0 while no two normal intervals are known
+  int32_t lead_reset_gap_ = 0;  // samples without a detection after which the detector takes the sum
   std::array<int32_t, 2> normal_intervals_ms_{};  // the last two between normal beats, newest first
   int32_t slow_normal_interval_ms_ = 0;           // between normal beats, a sixteenth following each
   int32_t slow_normal_deviation_ms_ = 0;          // of those intervals from that pace, followed so
