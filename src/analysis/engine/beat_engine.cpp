@@ -1208,11 +1208,16 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, 
     return false;
   }
   last_appended_ = position;
-  const uint8_t beat_class = ClassOfKind(kind);
-  if (beat_class == 0) return false;
-  beats_.Append({position, beat_class}, noise);
+  if (ClassOfKind(kind) == 0) return false;
+  AppendBeat(position, kind, family, template_class, flag, noise);
   if (source_ != nullptr) source_->BeatWritten(position);
+  return true;
+}
 
+// Appends the beat, files it in its class where the family names one, and keeps its history entry.
+void BeatEngine::AppendBeat(int32_t position, int32_t kind, int32_t family, int32_t template_class,
+                            int32_t flag, bool noise) {
+  beats_.Append({position, ClassOfKind(kind)}, noise);
   HistoryEntry entry;
   if (family >= EngineTemplates::kNormal && family <= EngineTemplates::kArtefact) {
     if (EngineTemplates::IsValid(family, template_class)) {
@@ -1228,7 +1233,6 @@ bool BeatEngine::BeatEngineAddBeat(int32_t delay, int32_t kind, int32_t family, 
   flag_history_.push_back(flag);
   if (beat_history_.size() > kHistory) beat_history_.pop_front();
   if (flag_history_.size() > kHistory) flag_history_.pop_front();
-  return true;
 }
 
 bool BeatEngine::BeatEngineUndoBeat(int16_t n) {
@@ -1326,9 +1330,8 @@ void BeatEngine::KeepAsArtefact() {
   if (!beat_written_) return;
   const int32_t position = beats_.GetAt(beats_.GetSize() - 1).position;
   BeatEngineUndoBeat(0);
-  beats_.Append({position, EngineBeatList::kClassArtefact}, true);
-  beat_history_.push_back(HistoryEntry{});
-  flag_history_.push_back(0);
+  constexpr int32_t kNoFamily = 0;
+  AppendBeat(position, kKindArtefact, kNoFamily, 0, 0, true);
 }
 
 // On one lead B's window (64 ms before its fiducial to 168 ms after) ends 4/5 of its range or more

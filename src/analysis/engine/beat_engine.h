@@ -252,6 +252,8 @@ class BeatEngine {
   int16_t ApplyRhythmRules(int16_t result);
   [[nodiscard]] bool TakeBackLeavesAGap() const;
   void KeepAsArtefact();
+  void AppendBeat(int32_t position, int32_t kind, int32_t family, int32_t template_class, int32_t flag,
+                  bool noise);
   [[nodiscard]] int32_t IntervalFromLastKeptBeat() const;
   [[nodiscard]] bool StepBesideASmallLead() const;
   [[nodiscard]] bool SteadyIntervals() const;
