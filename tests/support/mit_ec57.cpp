@@ -144,20 +144,23 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
 namespace {
 
 // The events within one copy (of `kind`, or of any kind without one) that overlap none of `known`,
-// as spans of their copy; those over a copy joint are left out.
-std::vector<MitSpan> NewEventsOfACopy(const std::vector<MitEvent>& events, const std::vector<MitEvent>& known,
-                                      std::optional<uint8_t> kind, int32_t copy_samples) {
+// each with its copy and its span within that copy (marked no pause); those over a copy joint are
+// left out.
+std::vector<MitDayFalseEvent> NewEventsOfACopy(const std::vector<MitEvent>& events,
+                                               const std::vector<MitEvent>& known,
+                                               std::optional<uint8_t> kind, int32_t copy_samples) {
   const auto of_kind = [&](const MitEvent& e) { return !kind || e.kind == *kind; };
-  std::vector<MitSpan> out;
+  std::vector<MitDayFalseEvent> out;
   for (const MitEvent& e : events) {
-    const int32_t offset = e.begin / copy_samples * copy_samples;
+    const int copy = e.begin / copy_samples;
+    const int32_t offset = copy * copy_samples;
     if (!of_kind(e) || e.end >= offset + copy_samples) continue;
     const int32_t begin = e.begin - offset;
     const int32_t end = e.end - offset;
     const bool seen = std::any_of(known.begin(), known.end(), [&](const MitEvent& k) {
       return of_kind(k) && Overlaps(begin, end, {k.begin, k.end}, 0);
     });
-    if (!seen) out.push_back({begin, end});
+    if (!seen) out.push_back({copy, false, {begin, end}});
   }
   return out;
 }
@@ -187,22 +190,29 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
   if (copy_samples <= 0) return out;
   const std::vector<MitSpan> flutter = MitFlutterSpans(references, rhythms, copy_samples);
   const std::vector<MitRun> runs = MitVentricularRuns(references, flutter);
-  const std::vector<MitSpan> tachycardias =
+  const std::vector<MitDayFalseEvent> tachycardias =
       NewEventsOfACopy(day.ventricular_events, single.ventricular_events, kMitEventTachycardia, copy_samples);
   out.tachycardias = static_cast<int>(tachycardias.size());
-  for (const MitSpan& t : tachycardias) {
+  for (const MitDayFalseEvent& e : tachycardias) {
+    const MitSpan& t = e.span;
     const bool in_run = std::any_of(runs.begin(), runs.end(), [&](const MitRun& r) {
       return Overlaps(t.begin, t.end, {r.first, r.last}, kEc57Window);
     });
-    out.false_tachycardias += in_run || TouchesAnySpan(t.begin, t.end, flutter, kEc57Window) ? 0 : 1;
+    if (in_run || TouchesAnySpan(t.begin, t.end, flutter, kEc57Window)) continue;
+    ++out.false_tachycardias;
+    out.false_events.push_back(e);
   }
-  const std::vector<MitSpan> pauses = NewEventsOfACopy(day.pauses, single.pauses, std::nullopt, copy_samples);
+  const std::vector<MitDayFalseEvent> pauses =
+      NewEventsOfACopy(day.pauses, single.pauses, std::nullopt, copy_samples);
   out.pauses = static_cast<int>(pauses.size());
   const std::vector<int32_t> beats = SortedPositions(
       references, [](const MitReference& r) { return GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat; });
-  for (const MitSpan& p : pauses) {
+  for (const MitDayFalseEvent& e : pauses) {
+    const MitSpan& p = e.span;
     const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
-    out.false_pauses += inside != beats.end() && *inside < p.end - kMitMatchWindowSamples ? 1 : 0;
+    if (inside == beats.end() || *inside >= p.end - kMitMatchWindowSamples) continue;
+    ++out.false_pauses;
+    out.false_events.push_back({e.copy, true, p});
   }
   const std::vector<int32_t> single_calls =
       SortedPositions(single.detections, [](const MitDetection& d) { return d.beat_class == kClassVes; });

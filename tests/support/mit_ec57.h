@@ -81,6 +81,13 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
                           const std::vector<MitDetection>& detections, const std::vector<MitEvent>& events,
                           int32_t record_samples);
 
+// A false tachycardia or pause of a day of copies: its copy and its span within that copy.
+struct MitDayFalseEvent {
+  int copy = 0;
+  bool pause = false;  // else a tachycardia
+  MitSpan span;
+};
+
 // What a day of copies of a record has that the record analysed once has not at the same place of a
 // copy (the day's positions taken within their copy): tachycardia events and pauses that overlap none
 // of the single record's, and ventricular calls with none of its calls within the match window; and of
@@ -89,7 +96,7 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
 // ends (a beat the copy missed), a call on no ventricular reference beat. Calls in flutter are left
 // out, as the beat scores leave them out. Counts alone let a copy lose a call and gain another
 // elsewhere, or count a tachycardia as two when a copy splits it; a pause a sample longer in a copy is
-// the same interval. Events over a copy joint are left out.
+// the same interval. Events over a copy joint are left out. The false events are listed too.
 struct MitDayNew {
   int tachycardias = 0;
   int false_tachycardias = 0;
@@ -97,6 +104,7 @@ struct MitDayNew {
   int false_pauses = 0;
   int ventricular = 0;
   int false_ventricular = 0;
+  std::vector<MitDayFalseEvent> false_events;  // the tachycardias, then the pauses, in the day's order
 };
 
 // What one analysis reported, for CompareMitDay.
@@ -111,7 +119,7 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
                         const std::vector<ReferenceRhythm>& rhythms, int32_t copy_samples,
                         const MitDayAnalysis& single, const MitDayAnalysis& day);
 
-// Sums the counts of `add` into `into`.
+// Sums the counts of `add` into `into`; its list of false events stays as it is.
 void AddMitDayNew(MitDayNew& into, const MitDayNew& add);
 
 // Sums the counts of `add` into `into` (its `matched` stays as it is): the gross figures.

@@ -148,9 +148,10 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
       {c - 50, c + 100, kMitEventTachycardia},     // over the joint
   };
   const std::vector<MitEvent> day_pauses = {
-      {c + 4001, c + 4301, kPause},  // the record's, a sample later
-      {c + 5100, c + 5400, kPause},  // new, over the beat at 5300: false
-      {c + 7000, c + 7300, kPause},  // new, over no beat
+      {c + 4001, c + 4301, kPause},          // the record's, a sample later
+      {c + 5100, c + 5400, kPause},          // new, over the beat at 5300: false
+      {c + 7000, c + 7300, kPause},          // new, over no beat
+      {2 * c + 5100, 2 * c + 5400, kPause},  // the same in the next copy
   };
   const std::vector<MitDetection> day_calls = {
       {c + 3010, kEcVentricular},  // the record's call, within the window
@@ -162,8 +163,14 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   const MitDayNew n = CompareMitDay(references, {}, kCopy, {single_events, single_pauses, single_calls},
                                     {day_events, day_pauses, day_calls});
   EXPECT_EQ(std::make_pair(n.tachycardias, n.false_tachycardias), std::make_pair(3, 1));
-  EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(3, 2));
   EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(2, 1));
+  // Where the false ones lie: copy, pause, span in the copy.
+  std::vector<std::tuple<int, bool, int32_t, int32_t>> listed;
+  for (const MitDayFalseEvent& e : n.false_events)
+    listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end);
+  EXPECT_EQ(listed, (std::vector<std::tuple<int, bool, int32_t, int32_t>>{
+                        {1, false, 4500, 4800}, {1, true, 5100, 5400}, {2, true, 5100, 5400}}));
 }
 
 TEST(MitEc57, TheRecordsEndAndTheBeatsBeyondIt) {
