@@ -580,7 +580,7 @@ void PrintDayJob(const Options& o, const Job& job) {
       DayScoreText(day.score).c_str(), DayScoreText(one.score).c_str(), job.day_new.tachycardias,
       job.day_new.false_tachycardias, job.day_new.pauses, job.day_new.false_pauses, job.day_new.ventricular,
       job.day_new.false_ventricular, excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
-  for (const testsupport::MitDayFalseEvent& e : job.day_new.false_events)
+  for (const testsupport::MitDayEvent& e : job.day_new.false_events)
     std::printf("    copy %d: false %s %s-%s\n", e.copy, e.pause ? "pause" : "VT", Time(e.span.begin).c_str(),
                 Time(e.span.end).c_str());
 }

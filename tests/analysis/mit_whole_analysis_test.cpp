@@ -5,8 +5,10 @@
 #include <array>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "analysis/analysis_texts.h"
@@ -22,13 +24,25 @@ namespace {
 
 const std::filesystem::path kWholeMitdb = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
 
+struct WholeRecord {
+  testsupport::WfdbRecord record;
+  std::vector<testsupport::WfdbAnnotation> annotations;
+};
+
+// A record and its references, with seeded Gaussian noise of noise_mv when it is above 0 (seed 1000
+// is mit_ec57's at start 0); none where the records are absent.
+std::optional<WholeRecord> ReadWholeRecord(const std::string& name, double noise_mv = 0) {
+  if (!std::filesystem::exists(kWholeMitdb / (name + ".hea"))) return std::nullopt;
+  testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kWholeMitdb / name);
+  if (noise_mv > 0) record = testsupport::WithWfdbGaussianNoise(record, noise_mv, 1000);
+  return WholeRecord{std::move(record), testsupport::ReadWfdbAnnotations(kWholeMitdb / (name + ".atr"))};
+}
+
 TEST(MitWholeAnalysis, Record100FromItsFirstSampleFindsItsBeatsAndItsVentricularBeat) {
-  if (!std::filesystem::exists(kWholeMitdb / "100.hea"))
-    GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
-  const testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kWholeMitdb / "100");
-  const auto annotations = testsupport::ReadWfdbAnnotations(kWholeMitdb / "100.atr");
+  const std::optional<WholeRecord> mit = ReadWholeRecord("100");
+  if (!mit) GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
   const MitWholeAnalysis result =
-      RunMitWholeAnalysis(record, annotations, 0, 1, testsupport::MakeTestDir("mitwhole"));
+      RunMitWholeAnalysis(mit->record, mit->annotations, 0, 1, testsupport::MakeTestDir("mitwhole"));
 
   EXPECT_GT(result.score.Sensitivity(), 99.0);
   EXPECT_GT(result.score.PositivePredictivity(), 99.0);
@@ -39,16 +53,13 @@ TEST(MitWholeAnalysis, Record100FromItsFirstSampleFindsItsBeatsAndItsVentricular
 
 // With 0.15 mV of noise no learning pass on 115 finds its beats: the lead whose complex is small
 // fits no beat to the first. The beats are still written and classified by the best pass's shape,
-// and the run says that their classes are doubtful and why. Seed 1000 is mit_ec57's at start 0.
+// and the run says that their classes are doubtful and why.
 // Two such runs go on at once, as mit_ec57's jobs and a batch's workers do: each says it to its own
 // prompt, and neither writes the process-wide prompt or document context, which the program's
 // user-interface thread owns (a shared prompt's log grown from two threads corrupted the heap).
 TEST(MitWholeAnalysis, Record115InNoiseThatNoLearningPassGetsThroughHasItsBeatsAndSaysWhy) {
-  if (!std::filesystem::exists(kWholeMitdb / "115.hea"))
-    GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
-  const testsupport::WfdbRecord record =
-      testsupport::WithWfdbGaussianNoise(testsupport::ReadWfdbRecord(kWholeMitdb / "115"), 0.15, 1000);
-  const auto annotations = testsupport::ReadWfdbAnnotations(kWholeMitdb / "115.atr");
+  const std::optional<WholeRecord> mit = ReadWholeRecord("115", 0.15);
+  if (!mit) GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
   win::ScriptedPrompt process_prompt;
   const win::ScopedPrompt prompt_guard(process_prompt);
   document::DocumentContext& process_context = document::Context();
@@ -66,7 +77,7 @@ TEST(MitWholeAnalysis, Record115InNoiseThatNoLearningPassGetsThroughHasItsBeatsA
     for (size_t run = 0; run < results.size(); ++run) {
       runs.emplace_back([&, run] {
         try {
-          results[run] = RunMitWholeAnalysis(record, annotations, 0, 1, folders[run]);
+          results[run] = RunMitWholeAnalysis(mit->record, mit->annotations, 0, 1, folders[run]);
         } catch (const std::exception& e) {
           errors[run] = e.what();
         }
@@ -97,13 +108,10 @@ TEST(MitWholeAnalysis, Record115InNoiseThatNoLearningPassGetsThroughHasItsBeatsA
 // the next ventricular call. Taken into the run, it made a false tachycardia of four; a run that
 // slows by over a quarter has ended.
 TEST(MitWholeAnalysis, Record203InNoiseTakesNoConductedBeatAfterACoupletIntoARun) {
-  if (!std::filesystem::exists(kWholeMitdb / "203.hea"))
-    GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
-  const testsupport::WfdbRecord record =
-      testsupport::WithWfdbGaussianNoise(testsupport::ReadWfdbRecord(kWholeMitdb / "203"), 0.15, 1000);
-  const auto annotations = testsupport::ReadWfdbAnnotations(kWholeMitdb / "203.atr");
+  const std::optional<WholeRecord> mit = ReadWholeRecord("203", 0.15);
+  if (!mit) GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
   const testsupport::MitEc57Score score = ScoreMitWholeAnalysisEc57(
-      MitRecordingAtStart(record, annotations, 0), testsupport::MakeTestDir("mitwhole203noise"));
+      MitRecordingAtStart(mit->record, mit->annotations, 0), testsupport::MakeTestDir("mitwhole203noise"));
 
   EXPECT_TRUE(score.false_tachycardias.empty());
   EXPECT_GE(score.RunsFound(), 14) << "of " << score.runs.size();

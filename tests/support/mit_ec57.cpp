@@ -146,11 +146,11 @@ namespace {
 // The events within one copy (of `kind`, or of any kind without one) that overlap none of `known`,
 // each with its copy and its span within that copy (marked no pause); those over a copy joint are
 // left out.
-std::vector<MitDayFalseEvent> NewEventsOfACopy(const std::vector<MitEvent>& events,
-                                               const std::vector<MitEvent>& known,
-                                               std::optional<uint8_t> kind, int32_t copy_samples) {
+std::vector<MitDayEvent> NewEventsOfACopy(const std::vector<MitEvent>& events,
+                                          const std::vector<MitEvent>& known, std::optional<uint8_t> kind,
+                                          int32_t copy_samples) {
   const auto of_kind = [&](const MitEvent& e) { return !kind || e.kind == *kind; };
-  std::vector<MitDayFalseEvent> out;
+  std::vector<MitDayEvent> out;
   for (const MitEvent& e : events) {
     const int copy = e.begin / copy_samples;
     const int32_t offset = copy * copy_samples;
@@ -190,10 +190,10 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
   if (copy_samples <= 0) return out;
   const std::vector<MitSpan> flutter = MitFlutterSpans(references, rhythms, copy_samples);
   const std::vector<MitRun> runs = MitVentricularRuns(references, flutter);
-  const std::vector<MitDayFalseEvent> tachycardias =
+  const std::vector<MitDayEvent> tachycardias =
       NewEventsOfACopy(day.ventricular_events, single.ventricular_events, kMitEventTachycardia, copy_samples);
   out.tachycardias = static_cast<int>(tachycardias.size());
-  for (const MitDayFalseEvent& e : tachycardias) {
+  for (const MitDayEvent& e : tachycardias) {
     const MitSpan& t = e.span;
     const bool in_run = std::any_of(runs.begin(), runs.end(), [&](const MitRun& r) {
       return Overlaps(t.begin, t.end, {r.first, r.last}, kEc57Window);
@@ -202,12 +202,12 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     ++out.false_tachycardias;
     out.false_events.push_back(e);
   }
-  const std::vector<MitDayFalseEvent> pauses =
+  const std::vector<MitDayEvent> pauses =
       NewEventsOfACopy(day.pauses, single.pauses, std::nullopt, copy_samples);
   out.pauses = static_cast<int>(pauses.size());
   const std::vector<int32_t> beats = SortedPositions(
       references, [](const MitReference& r) { return GroupOfMitLabel(r.label) != MitLabelGroup::kNotABeat; });
-  for (const MitDayFalseEvent& e : pauses) {
+  for (const MitDayEvent& e : pauses) {
     const MitSpan& p = e.span;
     const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
     if (inside == beats.end() || *inside >= p.end - kMitMatchWindowSamples) continue;

@@ -81,8 +81,8 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
                           const std::vector<MitDetection>& detections, const std::vector<MitEvent>& events,
                           int32_t record_samples);
 
-// A false tachycardia or pause of a day of copies: its copy and its span within that copy.
-struct MitDayFalseEvent {
+// A tachycardia or pause of a day of copies: its copy and its span within that copy.
+struct MitDayEvent {
   int copy = 0;
   bool pause = false;  // else a tachycardia
   MitSpan span;
@@ -104,7 +104,7 @@ struct MitDayNew {
   int false_pauses = 0;
   int ventricular = 0;
   int false_ventricular = 0;
-  std::vector<MitDayFalseEvent> false_events;  // the tachycardias, then the pauses, in the day's order
+  std::vector<MitDayEvent> false_events;  // the tachycardias, then the pauses, in the day's order
 };
 
 // What one analysis reported, for CompareMitDay.

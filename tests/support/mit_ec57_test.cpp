@@ -167,8 +167,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(2, 1));
   // Where the false ones lie: copy, pause, span in the copy.
   std::vector<std::tuple<int, bool, int32_t, int32_t>> listed;
-  for (const MitDayFalseEvent& e : n.false_events)
-    listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end);
+  for (const MitDayEvent& e : n.false_events) listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end);
   EXPECT_EQ(listed, (std::vector<std::tuple<int, bool, int32_t, int32_t>>{
                         {1, false, 4500, 4800}, {1, true, 5100, 5400}, {2, true, 5100, 5400}}));
 }
