@@ -1450,6 +1450,25 @@ TEST(MitStarts, ADaysCopyFindsTheBeatsAfterOneLeadsSwing) {
     EXPECT_FALSE(pause.begin < beat && pause.end > beat) << pause.begin << ".." << pause.end;
 }
 
+// After a relearning the analysis goes back to the discard, and the first beats after it had no
+// interval (read as 0, the last beat processed lying ahead). The take-backs for a beat inside one
+// regular interval add two intervals: with one of them 0, an on-time beat filled it. In a day of 108
+// at twice its gain, every copy but the first and the last took back the conducted beat at 29:38.2
+// and reported a 1.8 s pause. The re-analysis now goes on from the intervals at the discard.
+TEST(MitStarts, ADaysCopyKeepsTheBeatsAfterARelearning) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("108");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("108");
+  const testsupport::WfdbRecord twice = testsupport::WithWfdbGain(mit->record, 2);
+  const MitStartRecording recording = MitRecordingAtStart(twice, mit->annotations, 0);
+  const MitWholeAnalysis day =
+      RunMitWholeAnalysis(recording, 3, testsupport::MakeTestDir("mitstartsrelearn"));
+  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  const int32_t beat = copy + 1778236 * testsupport::kSampleRateHz / 1000;
+  EXPECT_NE(DetectionNear(day, beat), nullptr);
+  for (const testsupport::MitEvent& pause : day.pause_events)
+    EXPECT_FALSE(pause.begin < beat && pause.end > beat) << pause.begin << ".." << pause.end;
+}
+
 // A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
 // the jump, taken back. After a ventricular call the interval before is no regular one: the third
 // beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms

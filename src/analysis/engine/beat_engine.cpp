@@ -1094,7 +1094,7 @@ void BeatEngine::ProcessBeat() {
   interval_before_a_ = pre_ms_;
   pre_ms_ = post_ms_;
   const int32_t now_ms = ReadPosition() * kMsPerSample;
-  // After a rewind the last beat processed lies ahead of this one: the interval is unknown.
+  // After the rewind to the start of learning the last beat processed lies ahead: no interval.
   post_ms_ = now_ms >= last_processed_ms_ ? now_ms - last_processed_ms_ : 0;
   last_processed_ms_ = now_ms;
 

@@ -190,6 +190,10 @@ class BeatEngine {
     bool last_fitted = false;
     beat_engine::DetectorLevels saved_levels;
     std::array<int32_t, 2> saved_noise_level{};
+    // The intervals of the beat measured at the discard and the time it was processed: the
+    // re-analysis from the discard goes on from them, as if no pass had run between.
+    std::array<int32_t, 3> saved_intervals_ms{};  // before A, A to B, after B
+    int32_t saved_processed_ms = 0;
   };
   // The failed pass that learned the most beats, kept for a learning that never completes.
   struct BestPass {

@@ -727,6 +727,13 @@ void BeatEngine::RewindForReanalysis() {
   detector_.levels = l.saved_levels;
   detector_.after_unlike_beat = 0;  // the beat it was set for lies ahead of the rewind point
   noise_level_ = l.saved_noise_level;
+  if (l.from_discard) {
+    // Otherwise the first beats after it would get the passes' intervals, or none.
+    interval_before_a_ = l.saved_intervals_ms[0];
+    pre_ms_ = l.saved_intervals_ms[1];
+    post_ms_ = l.saved_intervals_ms[2];
+    last_processed_ms_ = l.saved_processed_ms;
+  }
   rewind_requested_ = true;
   rewind_samples_ = rewind;
   skip_next_output_ = true;
@@ -789,6 +796,8 @@ void BeatEngine::DiscardLearning() {
       polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
       learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
   learn_ = LearningState{};
+  learn_.saved_intervals_ms = {interval_before_a_, pre_ms_, post_ms_};
+  learn_.saved_processed_ms = last_processed_ms_;
   reference_drifted_ = false;
   reference_ = {};
   polarity_ = {};
