@@ -219,13 +219,19 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
   const std::vector<int32_t> ventricular_beats = SortedPositions(references, [](const MitReference& r) {
     return GroupOfMitLabel(r.label) == MitLabelGroup::kVentricular;
   });
+  // As the beat scores have it, a V call on a fusion or an unclassifiable beat is neither true nor false.
+  const std::vector<int32_t> unjudged_beats = SortedPositions(references, [](const MitReference& r) {
+    const MitLabelGroup group = GroupOfMitLabel(r.label);
+    return group == MitLabelGroup::kFusion || group == MitLabelGroup::kUnclassifiable;
+  });
   for (const MitDetection& d : day.detections) {
     const int32_t position = d.position % copy_samples;
     if (d.beat_class != kClassVes || NearAny(single_calls, position) ||
         TouchesAnySpan(position, position, flutter, 0))
       continue;
     ++out.ventricular;
-    out.false_ventricular += NearAny(ventricular_beats, position) ? 0 : 1;
+    out.false_ventricular +=
+        NearAny(ventricular_beats, position) || NearAny(unjudged_beats, position) ? 0 : 1;
   }
   return out;
 }

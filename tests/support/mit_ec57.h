@@ -93,10 +93,11 @@ struct MitDayEvent {
 // of the single record's, and ventricular calls with none of its calls within the match window; and of
 // those the false ones: a tachycardia over no reference run of three or more and no flutter span (as
 // ScoreMitEc57 has them), a pause with a reference beat inside it beyond the match window from its
-// ends (a beat the copy missed), a call on no ventricular reference beat. Calls in flutter are left
-// out, as the beat scores leave them out. Counts alone let a copy lose a call and gain another
-// elsewhere, or count a tachycardia as two when a copy splits it; a pause a sample longer in a copy is
-// the same interval. Events over a copy joint are left out. The false events are listed too.
+// ends (a beat the copy missed), a call on no ventricular reference beat (one on a fusion or an
+// unclassifiable beat is not false either). Calls in flutter are left out, as the beat scores leave them out.
+// Counts alone let a copy lose a call and gain another elsewhere, or count a tachycardia as two when a copy
+// splits it; a pause a sample longer in a copy is the same interval. Events over a copy joint are left out.
+// The false events are listed too.
 struct MitDayNew {
   int tachycardias = 0;
   int false_tachycardias = 0;

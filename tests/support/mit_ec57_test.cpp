@@ -134,6 +134,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   AddLabels(references, 2000, "NVVVN");   // a triplet at 2100-2300
   AddLabels(references, 5000, "NN N");    // a missed beat inside 5100-5400 would lie at 5300
   AddLabels(references, 6000, "[ VV ]");  // flutter 6000-6500
+  AddLabels(references, 8000, "NFQ");     // a fusion beat at 8100, an unclassifiable one at 8200
   const std::vector<MitEvent> single_events = {{3000, 3400, kMitEventTachycardia}};
   const std::vector<MitEvent> single_pauses = {{4000, 4300, kPause}};
   const std::vector<MitDetection> single_calls = {{3000, kEcVentricular}, {3100, kEcVentricular}};
@@ -159,12 +160,15 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
       {c + 4500, kEcVentricular},  // new and false
       {c + 4600, kEcNormal},       // no ventricular call
       {c + 6100, kEcVentricular},  // in flutter, on no V beat: left out
+      {c + 8100, kEcVentricular},  // new, on a fusion beat: not false
+      {c + 8200, kEcVentricular},  // new, on an unclassifiable beat: not false
+      {c + 8300, kEcVentricular},  // new, after them on no beat: false
   };
   const MitDayNew n = CompareMitDay(references, {}, kCopy, {single_events, single_pauses, single_calls},
                                     {day_events, day_pauses, day_calls});
   EXPECT_EQ(std::make_pair(n.tachycardias, n.false_tachycardias), std::make_pair(3, 1));
   EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(3, 2));
-  EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(5, 2));
   // Where the false ones lie: copy, pause, span in the copy.
   std::vector<std::tuple<int, bool, int32_t, int32_t>> listed;
   for (const MitDayEvent& e : n.false_events) listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end);
