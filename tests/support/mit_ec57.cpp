@@ -143,9 +143,9 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
 
 namespace {
 
-// The events within one copy (of `kind`, or of any kind without one) that overlap none of `known`,
-// each with its copy and its span within that copy (marked no pause); those over a copy joint are
-// left out.
+// The events within one copy (tachycardias of `kind`, or pauses of any kind without one) that overlap
+// none of `known`, each with its copy and its span within that copy; those over a copy joint are left
+// out.
 std::vector<MitDayEvent> NewEventsOfACopy(const std::vector<MitEvent>& events,
                                           const std::vector<MitEvent>& known, std::optional<uint8_t> kind,
                                           int32_t copy_samples) {
@@ -160,7 +160,7 @@ std::vector<MitDayEvent> NewEventsOfACopy(const std::vector<MitEvent>& events,
     const bool seen = std::any_of(known.begin(), known.end(), [&](const MitEvent& k) {
       return of_kind(k) && Overlaps(begin, end, {k.begin, k.end}, 0);
     });
-    if (!seen) out.push_back({copy, false, {begin, end}});
+    if (!seen) out.push_back({copy, !kind, {begin, end}});
   }
   return out;
 }
@@ -212,17 +212,16 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
     if (inside == beats.end() || *inside >= p.end - kMitMatchWindowSamples) continue;
     ++out.false_pauses;
-    out.false_events.push_back({e.copy, true, p});
+    out.false_events.push_back(e);
   }
   const std::vector<int32_t> single_calls =
       SortedPositions(single.detections, [](const MitDetection& d) { return d.beat_class == kClassVes; });
-  const std::vector<int32_t> ventricular_beats = SortedPositions(references, [](const MitReference& r) {
-    return GroupOfMitLabel(r.label) == MitLabelGroup::kVentricular;
-  });
-  // As the beat scores have it, a V call on a fusion or an unclassifiable beat is neither true nor false.
-  const std::vector<int32_t> unjudged_beats = SortedPositions(references, [](const MitReference& r) {
+  // A call on a V beat is true; as the beat scores have it, one on a fusion or an unclassifiable beat
+  // is neither true nor false.
+  const std::vector<int32_t> not_false = SortedPositions(references, [](const MitReference& r) {
     const MitLabelGroup group = GroupOfMitLabel(r.label);
-    return group == MitLabelGroup::kFusion || group == MitLabelGroup::kUnclassifiable;
+    return group == MitLabelGroup::kVentricular || group == MitLabelGroup::kFusion ||
+           group == MitLabelGroup::kUnclassifiable;
   });
   for (const MitDetection& d : day.detections) {
     const int32_t position = d.position % copy_samples;
@@ -230,8 +229,7 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
         TouchesAnySpan(position, position, flutter, 0))
       continue;
     ++out.ventricular;
-    out.false_ventricular +=
-        NearAny(ventricular_beats, position) || NearAny(unjudged_beats, position) ? 0 : 1;
+    out.false_ventricular += NearAny(not_false, position) ? 0 : 1;
   }
   return out;
 }
