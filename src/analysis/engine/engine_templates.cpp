@@ -1162,11 +1162,9 @@ void EngineTemplates::RelabelClassesInsideVentricularRuns(EngineBeatList& beats)
   });
 }
 
-// Three or more beats at under 0.7 of the normal interval, two called ventricular and the others far
-// from the normal shape on a lead, are a ventricular run whose other beats noise kept from being called.
-// Noise lowers a lead's fit but makes no quick pair of ventricular calls around it. With only two such
-// calls, a normal call among them that keeps the learned shape closely on a lead is a conducted beat
-// between two PVCs, whose intervals noise detections split.
+// Three or more beats under 0.7 of the normal interval, two called ventricular and the rest far from
+// the shape on a lead: a run whose other beats noise kept from being called (noise makes no quick pair
+// of V calls). With only two calls, a normal call close to the shape on a lead is a conducted beat.
 void EngineTemplates::RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats) {
   constexpr int64_t kRunIntervalPercent = 70;
   constexpr size_t kShortestRun = 3;
