@@ -1450,6 +1450,33 @@ TEST(MitStarts, ADaysCopyFindsTheBeatsAfterOneLeadsSwing) {
     EXPECT_FALSE(pause.begin < beat && pause.end > beat) << pause.begin << ".." << pause.end;
 }
 
+// Electrodes placed anew change the shape of every beat for good. 220 after 122: 220's slower
+// sinus rhythm, unlike the shape learned on 122, was taken for an escape rhythm and not learned for
+// minutes; a third of its beats were called ventricular, and two tachycardias reported.
+TEST(MitStarts, ANewShapeOfEveryBeatIsLearnedAfterTheLongestEscapeRhythm) {
+  const std::optional<StartsRecord> first = ReadStartsRecord("122");
+  const std::optional<StartsRecord> then = ReadStartsRecord("220");
+  if (!first) GTEST_SKIP() << NoStartsRecord("122");
+  if (!then) GTEST_SKIP() << NoStartsRecord("220");
+  MitStartRecording joined = MitRecordingAtStart(first->record, first->annotations, 0);
+  const MitStartRecording second = MitRecordingAtStart(then->record, then->annotations, 0);
+  const auto offset = static_cast<int32_t>(joined.leads.lead[0].size());
+  std::erase_if(joined.references, [&](const testsupport::MitReference& r) { return r.position >= offset; });
+  for (size_t lead = 0; lead < 2; ++lead)
+    joined.leads.lead[lead].insert(joined.leads.lead[lead].end(), second.leads.lead[lead].begin(),
+                                   second.leads.lead[lead].end());
+  for (testsupport::MitReference r : second.references) {
+    r.position += offset;
+    joined.references.push_back(r);
+  }
+  const MitWholeAnalysis analysis =
+      RunMitWholeAnalysis(joined, 1, testsupport::MakeTestDir("mitstartsnewshape"));
+  // Before, 625 of the 3993 normal beats scored were called ventricular.
+  EXPECT_LE(100 * analysis.score.normal_called_ventricular, analysis.score.normal_reference)
+      << analysis.score.normal_called_ventricular;
+  EXPECT_EQ(analysis.ventricular_tachycardias, 0);
+}
+
 // After a relearning the analysis goes back to the discard, and the first beats after it had no
 // interval (read as 0, the last beat processed lying ahead). The take-backs for a beat inside one
 // regular interval add two intervals: with one of them 0, an on-time beat filled it. In a day of 108

@@ -130,6 +130,9 @@ constexpr int32_t kLateCouplingMs = 500;
 // A run of late ventricular beats whose mean interval exceeds the normal one by this percentage
 // is an escape rhythm.
 constexpr int32_t kEscapeSlowerPercent = 110;
+// An escape rhythm holds for minutes at most; a run this long is the patient's rhythm under a shape
+// its beats no longer have (the electrodes placed anew), whatever its pace.
+constexpr int32_t kLongestEscapeRun = 150;
 
 // A run of single-lead mismatches in which ventricular calls take 3 to 7 of every 10 beats is
 // ectopy mixed with other beats, as in bigeminy or a tachycardia of two alternating shapes: the
@@ -921,8 +924,9 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   // when the run keeps the normal rhythm's pace (a bundle branch block setting in). A shape that
   // most beats since learning were called normal by is the patient's, and a run clearly slower
   // than the normal beats before it is an escape rhythm, idioventricular, which relearning would
-  // adopt as the normal shape. The run is judged once, when it reaches its length: an escape
-  // rhythm that has taken over often speeds up towards the sinus pace.
+  // adopt as the normal shape. The run is judged when it reaches its length, not after: an escape
+  // rhythm that has taken over often speeds up towards the sinus pace. Past the longest escape
+  // rhythm the shape is learned again.
   const bool shape_proved = 2 * normal_processed_ > beats_processed_;
   const int64_t normal_ms = slow_normal_interval_ms_;
   const bool escape = normal_ms > 0 && r[kLateVentricular] > 0 &&
@@ -932,7 +936,8 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
                     r[kBothMismatch] >= kMismatchRun || r[kFirstMismatchNormal] >= kMismatchRun ||
                     r[kSecondMismatchNormal] >= kMismatchRun ||
                     r[kTellingLeadMismatch] >= kTellingLeadMismatchRun ||
-                    (r[kLateVentricular] == kLateVentricularRun && !(shape_proved && escape));
+                    (r[kLateVentricular] == kLateVentricularRun && !(shape_proved && escape)) ||
+                    r[kLateVentricular] == kLongestEscapeRun;
   if (!fire) return;
   DiscardLearning();
   ClearTriggerRuns();
