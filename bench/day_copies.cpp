@@ -7,7 +7,10 @@
 // rest only the end-of-run votes and passes wrote otherwise), all and those now ventricular; then
 // the learning passes of each run. The first copy that departs and the first beat it departs at
 // say where to look for engine state that the copies before left.
-// Usage: day_copies RECORD [START] [COPIES] (start 0, 48 copies unless given).
+// With --after OTHER the day opens with as many copies of another record, from the same start: the
+// shape of every beat changes for good at the first copy of RECORD, as when the electrodes are
+// placed anew.
+// Usage: day_copies RECORD [START] [COPIES] [--after OTHER] (start 0, 48 copies unless given).
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -38,10 +41,25 @@ struct Run {
   int32_t learning_passes = 0;
 };
 
-Run AnalyseCopies(const engine_test::Recording& leads, int copies) {
+// The copies of `leads`, after `before` when it is given, analysed as one recording; the positions
+// kept are those within the copies of `leads`.
+Run AnalyseCopies(const engine_test::Recording& leads, int copies,
+                  const engine_test::Recording* before = nullptr) {
   const auto shown = static_cast<int32_t>(leads.lead[0].size());
-  const engine_test::Recording decoded =
-      coretest::MitDecodedLeads(copies == 1 ? leads : engine_test::Repeat(leads, copies));
+  engine_test::Recording day = copies == 1 ? leads : engine_test::Repeat(leads, copies);
+  int32_t opening = 0;
+  if (before != nullptr) {
+    const engine_test::Recording first = engine_test::Repeat(*before, copies);
+    opening = static_cast<int32_t>(first.lead[0].size());
+    for (size_t lead = 0; lead < 2; ++lead)
+      day.lead[lead].insert(day.lead[lead].begin(), first.lead[lead].begin(), first.lead[lead].end());
+  }
+  const engine_test::Recording decoded = coretest::MitDecodedLeads(day);
+  // The copy of `leads` a position falls in, or -1 outside them.
+  const auto copy_of = [&](int32_t position) {
+    const int32_t p = position - opening;
+    return p >= 0 && p / shown < copies ? p / shown : -1;
+  };
   engine_test::MemorySource source(decoded);
   engine_test::CollectingOutput output;
   BeatEngine engine;
@@ -49,14 +67,14 @@ Run AnalyseCopies(const engine_test::Recording& leads, int copies) {
   run.copies.resize(static_cast<size_t>(copies));
   run.calls.resize(static_cast<size_t>(copies));
   engine.SetDecisionObserver([&](const BeatEngine::Decision& d) {
-    if (d.position >= 0 && d.position / shown < copies)
-      run.calls[static_cast<size_t>(d.position / shown)][d.position % shown] = d.result;
+    if (const int k = d.position < 0 ? -1 : copy_of(d.position); k >= 0)
+      run.calls[static_cast<size_t>(k)][(d.position - opening) % shown] = d.result;
   });
   engine.BeatEngineInit(&source, &output);
   engine.BeatEngineRun();
   for (const EngineBeat& b : output.beats)
-    if (b.position / shown < copies)
-      run.copies[static_cast<size_t>(b.position / shown)][b.position % shown] = b.beat_class;
+    if (const int k = copy_of(b.position); k >= 0)
+      run.copies[static_cast<size_t>(k)][(b.position - opening) % shown] = b.beat_class;
   run.learning_passes = engine.LearningPasses();
   return run;
 }
@@ -130,11 +148,19 @@ void PrintCopy(int copy, const Run& alone_run, const Run& day, int32_t shown) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: day_copies RECORD [START] [COPIES]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string other;
+  bool after_without_record = false;
+  if (const auto after = std::find(args.begin(), args.end(), "--after"); after != args.end()) {
+    after_without_record = after + 1 == args.end();
+    if (!after_without_record) other = *(after + 1);
+    args.erase(after, std::min(after + 2, args.end()));
+  }
+  if (args.empty() || after_without_record) {
+    std::fprintf(stderr, "usage: day_copies RECORD [START] [COPIES] [--after OTHER]\n");
     return 2;
   }
-  const std::string name = argv[1];
+  const std::string name = args[0];
   // A whole number, or nullopt.
   const auto whole = [](const char* text) -> std::optional<int> {
     size_t used = 0;
@@ -145,22 +171,26 @@ int main(int argc, char** argv) {
     }
     return std::nullopt;
   };
-  const std::optional<int> start = argc > 2 ? whole(argv[2]) : 0;
-  const std::optional<int> copies = argc > 3 ? whole(argv[3]) : 48;
+  const std::optional<int> start = args.size() > 1 ? whole(args[1].c_str()) : 0;
+  const std::optional<int> copies = args.size() > 2 ? whole(args[2].c_str()) : 48;
   if (!start || !copies || *copies < 1) {
     std::fprintf(stderr, "day_copies: START and COPIES are whole numbers, COPIES at least 1\n");
     return 2;
   }
   const std::filesystem::path dir = std::filesystem::path(ZK_SHARED_DIR) / "data" / "mitdb";
+  const auto read = [&](const std::string& record) {
+    return coretest::MitRecordingAtStart(testsupport::ReadWfdbRecord(dir / record),
+                                         testsupport::ReadWfdbAnnotations(dir / (record + ".atr")), *start);
+  };
   try {
-    const coretest::MitStartRecording recording =
-        coretest::MitRecordingAtStart(testsupport::ReadWfdbRecord(dir / name),
-                                      testsupport::ReadWfdbAnnotations(dir / (name + ".atr")), *start);
+    const coretest::MitStartRecording recording = read(name);
+    std::optional<coretest::MitStartRecording> before;
+    if (!other.empty()) before = read(other);
     const auto shown = static_cast<int32_t>(recording.leads.lead[0].size());
     const Run alone = AnalyseCopies(recording.leads, 1);
-    const Run day = AnalyseCopies(recording.leads, *copies);
-    std::printf("record %s from start %d: %zu beats alone, %d copies\n", name.c_str(), *start,
-                alone.copies[0].size(), *copies);
+    const Run day = AnalyseCopies(recording.leads, *copies, before ? &before->leads : nullptr);
+    std::printf("record %s from start %d: %zu beats alone, %d copies%s%s\n", name.c_str(), *start,
+                alone.copies[0].size(), *copies, before ? " after as many of " : "", other.c_str());
     for (int k = 0; k < *copies; ++k) PrintCopy(k + 1, alone, day, shown);
     std::printf("learning passes: %d alone, %d in the day\n", alone.learning_passes, day.learning_passes);
   } catch (const std::exception& e) {
