@@ -1452,29 +1452,36 @@ TEST(MitStarts, ADaysCopyFindsTheBeatsAfterOneLeadsSwing) {
 
 // Electrodes placed anew change the shape of every beat for good. 220 after 122: 220's slower
 // sinus rhythm, unlike the shape learned on 122, was taken for an escape rhythm and not learned for
-// minutes; a third of its beats were called ventricular, and two tachycardias reported.
+// minutes; a third of its beats were called ventricular, and two tachycardias reported. 114 after
+// 112 likewise (727, and 17 tachycardias), where artefact calls in noise ended every such run.
 TEST(MitStarts, ANewShapeOfEveryBeatIsLearnedAfterTheLongestEscapeRhythm) {
-  const std::optional<StartsRecord> first = ReadStartsRecord("122");
-  const std::optional<StartsRecord> then = ReadStartsRecord("220");
-  if (!first) GTEST_SKIP() << NoStartsRecord("122");
-  if (!then) GTEST_SKIP() << NoStartsRecord("220");
-  MitStartRecording joined = MitRecordingAtStart(first->record, first->annotations, 0);
-  const MitStartRecording second = MitRecordingAtStart(then->record, then->annotations, 0);
-  const auto offset = static_cast<int32_t>(joined.leads.lead[0].size());
-  std::erase_if(joined.references, [&](const testsupport::MitReference& r) { return r.position >= offset; });
-  for (size_t lead = 0; lead < 2; ++lead)
-    joined.leads.lead[lead].insert(joined.leads.lead[lead].end(), second.leads.lead[lead].begin(),
-                                   second.leads.lead[lead].end());
-  for (testsupport::MitReference r : second.references) {
-    r.position += offset;
-    joined.references.push_back(r);
+  struct Case {
+    const char* first;
+    const char* then;
+  };
+  for (const Case c : {Case{"122", "220"}, Case{"112", "114"}}) {
+    SCOPED_TRACE(testing::Message() << c.then << " after " << c.first);
+    const std::optional<StartsRecord> first = ReadStartsRecord(c.first);
+    const std::optional<StartsRecord> then = ReadStartsRecord(c.then);
+    if (!first || !then) GTEST_SKIP() << NoStartsRecord(first ? c.then : c.first);
+    MitStartRecording joined = MitRecordingAtStart(first->record, first->annotations, 0);
+    const MitStartRecording second = MitRecordingAtStart(then->record, then->annotations, 0);
+    const auto offset = static_cast<int32_t>(joined.leads.lead[0].size());
+    std::erase_if(joined.references,
+                  [&](const testsupport::MitReference& r) { return r.position >= offset; });
+    for (size_t lead = 0; lead < 2; ++lead)
+      joined.leads.lead[lead].insert(joined.leads.lead[lead].end(), second.leads.lead[lead].begin(),
+                                     second.leads.lead[lead].end());
+    for (testsupport::MitReference r : second.references) {
+      r.position += offset;
+      joined.references.push_back(r);
+    }
+    const MitWholeAnalysis analysis =
+        RunMitWholeAnalysis(joined, 1, testsupport::MakeTestDir("mitstartsnewshape"));
+    EXPECT_LE(100 * analysis.score.normal_called_ventricular, analysis.score.normal_reference)
+        << analysis.score.normal_called_ventricular;
+    EXPECT_EQ(analysis.ventricular_tachycardias, 0);
   }
-  const MitWholeAnalysis analysis =
-      RunMitWholeAnalysis(joined, 1, testsupport::MakeTestDir("mitstartsnewshape"));
-  // Before, 625 of the 3993 normal beats scored were called ventricular.
-  EXPECT_LE(100 * analysis.score.normal_called_ventricular, analysis.score.normal_reference)
-      << analysis.score.normal_called_ventricular;
-  EXPECT_EQ(analysis.ventricular_tachycardias, 0);
 }
 
 // After a relearning the analysis goes back to the discard, and the first beats after it had no

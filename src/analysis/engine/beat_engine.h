@@ -511,7 +511,8 @@ class BeatEngine {
   // Relearning supervisor
   std::array<int32_t, 7> trigger_run_{};
   int32_t ventricular_in_mismatch_run_ = 0;  // ventricular calls in the current single-lead mismatch run
-  int64_t late_run_ms_ = 0;  // the intervals before the beats of the current late ventricular run
+  int64_t late_run_ms_ = 0;         // the intervals before the beats of the current late ventricular run
+  int32_t longest_escape_run_ = 0;  // the late ventricular run, artefact calls passed over
 
   // Template groups
   std::vector<TemplateClass> normal_group_;

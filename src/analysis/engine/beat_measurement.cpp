@@ -894,9 +894,11 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   if (quality_flag) {
     const int32_t late = trigger_run_[kLateVentricular];
     const int64_t late_ms = late_run_ms_;
+    const int32_t longest = longest_escape_run_;
     ClearTriggerRuns();
     trigger_run_[kLateVentricular] = late;
     late_run_ms_ = late_ms;
+    longest_escape_run_ = longest;
     return;
   }
   const bool normal = last_result_ == kResultNormal;
@@ -912,6 +914,12 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   const bool late_ventricular = last_result_ == kResultVentricular && f_.coupling_ms > kLateCouplingMs;
   count(kLateVentricular, late_ventricular);
   late_run_ms_ = late_ventricular ? late_run_ms_ + f_.coupling_ms : 0;
+  // Towards the longest escape rhythm artefact calls count as poor beats: noise among the beats of a
+  // rhythm called ventricular under a shape they no longer have must not put off its relearning.
+  if (late_ventricular)
+    ++longest_escape_run_;
+  else if (last_result_ != kResultArtefact)
+    longest_escape_run_ = 0;
   const auto& r = trigger_run_;
   const bool mismatching = marks_.mismatch_first || marks_.mismatch_second;
   ventricular_in_mismatch_run_ =
@@ -937,7 +945,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
                     r[kSecondMismatchNormal] >= kMismatchRun ||
                     r[kTellingLeadMismatch] >= kTellingLeadMismatchRun ||
                     (r[kLateVentricular] == kLateVentricularRun && !(shape_proved && escape)) ||
-                    r[kLateVentricular] == kLongestEscapeRun;
+                    longest_escape_run_ == kLongestEscapeRun;
   if (!fire) return;
   DiscardLearning();
   ClearTriggerRuns();
@@ -945,6 +953,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
 
 void BeatEngine::ClearTriggerRuns() {
   trigger_run_ = {};
+  longest_escape_run_ = 0;
   ventricular_in_mismatch_run_ = 0;
   late_run_ms_ = 0;
 }
