@@ -67,7 +67,7 @@ Run AnalyseCopies(const engine_test::Recording& leads, int copies,
   run.copies.resize(static_cast<size_t>(copies));
   run.calls.resize(static_cast<size_t>(copies));
   engine.SetDecisionObserver([&](const BeatEngine::Decision& d) {
-    if (const int k = d.position < 0 ? -1 : copy_of(d.position); k >= 0)
+    if (const int k = copy_of(d.position); k >= 0)
       run.calls[static_cast<size_t>(k)][(d.position - opening) % shown] = d.result;
   });
   engine.BeatEngineInit(&source, &output);
