@@ -916,25 +916,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0}, {1}, {5}},
                   {.min_v_se = 97.0, .min_v_pp = 98.5, .no_false_tachycardia = true},
                   {}},
-        // Record 108's conducted beats that noise deformed on both leads at the rhythm's pace (r under 0.35
-        // on each lead, neither early nor followed by a pause) were called ventricular: 19, 13 and 24 false
-        // ventricular beats at these runs, 17, 10 and 20 then (12 at start 1 with noise since a drift of
-        // the small second lead no longer relearns the shape); its PVCs, all early, keep their calls.
-        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
-                  "108",
-                  {{7}},
-                  {.max_false_v = 17, .min_true_v = 11},
-                  {}},
-        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
-                  "108",
-                  {{1, kNoise}},
-                  {.max_false_v = 12, .min_true_v = 12},
-                  {}},
-        ScoreCase{"OnTimeBeatsDeformedByNoiseAreNotVentricular",
-                  "108",
-                  {{4, kNoise}},
-                  {.max_false_v = 20, .min_true_v = 12},
-                  {}},
         // Record 223's run of five at 25:51, tall and small beats in turn: each small beat lies early
         // between two tall ones, but a sinus beat stands two beats beyond it on one side, and a small beat
         // counted as a run's only with the run going on two beats beyond it on both sides. Before: read

@@ -265,8 +265,6 @@ EngineBeatList::ShapeFitOfBeat ShapeFitOf(const BeatEngine::Features& f) {
   fit.axis_turned_far = AxisTurned(f, kTurnedFarPercent);
   fit.far_on_a_telling_lead = FarOnATellingLead(f);
   fit.close_beside_noise = CloseBesideNoise(f);
-  constexpr int32_t kRoughScore = 2;
-  fit.rough_on_both = f.noise_score[0] >= kRoughScore && f.noise_score[1] >= kRoughScore;
   fit.flat_on_one_lead_no_larger = FlatOnOneLeadNoLargerOnTheOther(f);
   for (size_t k = 0; k < kChannels; ++k) fit.smaller_on_lead.at(k) = f.amplitude[k] < f.mean_amplitude[k];
   return fit;

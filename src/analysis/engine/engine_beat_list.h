@@ -44,8 +44,6 @@ class EngineBeatList {
     bool far_on_a_telling_lead : 1 = false;
     // One clean lead follows the learned shape closely at about its size, the other is noisy.
     bool close_beside_noise : 1 = false;
-    // Slope reversals on both leads (noise score 2 or more on each): noise reached the complex on each.
-    bool rough_on_both : 1 = false;
     // Nearly flat on one lead whose learned beat is of telling size and no larger than the learned
     // beat on the other: a wave or the tail of a complex, not a ventricular beat.
     bool flat_on_one_lead_no_larger : 1 = false;

@@ -1252,25 +1252,6 @@ std::vector<int32_t> EngineTemplates::TakeArtefactCallsOutOfTheirClasses(EngineB
   return taken;
 }
 
-// A ventricular call between normal beats at the rhythm's pace, neither early nor followed by a pause,
-// rough on both leads and with nothing of the learned shape on either, is a conducted beat that noise
-// deformed: a ventricular beat on time and without a pause is rare.
-static bool OnTimeCallDeformedByNoise(const EngineBeatList& beats, int32_t i) {
-  constexpr int16_t kNothingOfTheShape = 1200;  // r 0.35, squared x 10000
-  constexpr int64_t kPaceTolerancePercent = 20;
-  if (i < 2 || i + 1 >= beats.GetSize()) return false;
-  const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
-  if (!fit.rough_on_both || fit.better_lead >= kNothingOfTheShape) return false;
-  for (const int32_t k : {i - 2, i - 1, i + 1})
-    if (beats.GetAt(k).beat_class != kClassNormal) return false;
-  const auto at = [&](int32_t k) { return int64_t{beats.GetAt(k).position}; };
-  const int64_t earlier = at(i - 1) - at(i - 2);
-  const int64_t before = at(i) - at(i - 1);
-  const int64_t after = at(i + 1) - at(i);
-  return std::abs(before - earlier) * 100 <= earlier * kPaceTolerancePercent &&
-         std::abs(after - before) * 100 <= before * kPaceTolerancePercent;
-}
-
 // The ventricular calls for which normal(index) holds are written normal: they leave their classes
 // for the collecting normal class, the way a mixed class's normal calls are filed aside, so that no
 // class's kind changes with them.
@@ -1300,11 +1281,6 @@ void EngineTemplates::WriteVentricularCallsNormal(EngineBeatList& beats, Normal 
     list.erase(from, list.end());
   }
   if (moved_any) RemoveEmptyClasses(kVentricular, false);
-}
-
-// The ventricular calls that noise deformed at the rhythm's pace are written normal.
-void EngineTemplates::RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats) {
-  WriteVentricularCallsNormal(beats, [&](int32_t i) { return OnTimeCallDeformedByNoise(beats, i); });
 }
 
 // A class or run step may write a beat ventricular that the take-back of ectopic calls on one lead

@@ -75,7 +75,6 @@ class EngineTemplates {
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
   void RelabelClassesInsideVentricularRuns(EngineBeatList& beats);
   void RelabelQuickRunsAroundVentricularCalls(EngineBeatList& beats);
-  void RelabelOnTimeCallsDeformedByNoise(EngineBeatList& beats);
   void RelabelCallsFlatOnOneLeadNoLarger(EngineBeatList& beats);
   void MoveCallsToAVentricularClass(EngineBeatList& beats, const std::vector<bool>& move);
   std::vector<int32_t> TakeArtefactCallsOutOfTheirClasses(EngineBeatList& beats,

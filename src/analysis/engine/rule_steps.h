@@ -51,7 +51,6 @@ enum class RuleStep : uint8_t {
   // The consolidation's relabel passes, after the classes' votes.
   kClassesInsideRuns,
   kQuickRunsAroundV,
-  kDeformedByNoise,
   kFlatNoLarger,
   kCount
 };
@@ -91,7 +90,6 @@ inline constexpr std::array<std::string_view, kRuleStepCount> kRuleStepNames{
     "quiet-calls-vote",
     "classes-inside-runs",
     "quick-runs-around-v",
-    "deformed-by-noise",
     "flat-no-larger",
 };
 

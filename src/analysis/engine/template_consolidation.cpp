@@ -149,7 +149,6 @@ void BeatEngine::ConsolidateTemplates() {
   constexpr std::pair<RuleStep, Pass> kRelabelPasses[] = {
       {RuleStep::kClassesInsideRuns, &EngineTemplates::RelabelClassesInsideVentricularRuns},
       {RuleStep::kQuickRunsAroundV, &EngineTemplates::RelabelQuickRunsAroundVentricularCalls},
-      {RuleStep::kDeformedByNoise, &EngineTemplates::RelabelOnTimeCallsDeformedByNoise},
       {RuleStep::kFlatNoLarger, &EngineTemplates::RelabelCallsFlatOnOneLeadNoLarger},
   };
   for (const auto& [step, pass] : kRelabelPasses)

@@ -1337,52 +1337,6 @@ TEST(EngineTemplates, LowerEntriesAboveMovesTheListTailsOfEveryFamily) {
   EXPECT_EQ(t.List(kA, 4), (std::vector<int32_t>{3, 4}));
 }
 
-// A ventricular call among sinus beats 100 samples apart, filed in a ventricular class of its own:
-// at the rhythm's pace, rough on both leads and unlike the learned shape on both (r under 0.35),
-// noise deformed a conducted beat and it is written normal, filed aside; early, followed by a
-// pause, clean on a lead or keeping some of the shape, it stays ventricular.
-TEST(EngineTemplates, AnOnTimeCallDeformedByNoiseIsNormal) {
-  struct Case {
-    const char* name;
-    int32_t coupling;
-    int32_t following;
-    bool rough;
-    int16_t fit;  // squared correlation x 10000 on the better lead
-    uint8_t after;
-  };
-  const Case kCases[] = {
-      {"on time, rough, unlike", 100, 100, true, 500, kNormal},
-      {"within a fifth of the pace", 82, 98, true, 500, kNormal},
-      {"early", 75, 125, true, 500, kVentricular},
-      {"followed by a pause", 100, 125, true, 500, kVentricular},
-      {"a lead free of noise", 100, 100, false, 500, kVentricular},
-      {"some of the shape kept", 100, 100, true, 1300, kVentricular},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EngineBeatList beats;
-    EngineTemplates t;
-    EngineBeatList::ShapeFitOfBeat fit{c.fit, 30, false};
-    fit.rough_on_both = c.rough;
-    fit.called = kVentricular;
-    const int32_t call = Lay(beats, {.sinus_before = 10,
-                                     .coupling = c.coupling,
-                                     .call = kVentricular,
-                                     .fit = fit,
-                                     .after = {c.following},
-                                     .sinus_after = 10});
-    Fill(t, kN, 0, 0, call, {call, 0, 0, 0, 0});
-    Fill(t, kV, 0, call, 1, {0, 1, 0, 0, 0});
-    Fill(t, kN, 1, call + 1, 11, {11, 0, 0, 0, 0});
-
-    t.RelabelOnTimeCallsDeformedByNoise(beats);
-    EXPECT_EQ(beats.GetAt(call).beat_class, c.after);
-    EXPECT_EQ(t.List(kV, 0).empty(), c.after == kNormal);
-    EXPECT_EQ(t.List(kA, 0) == std::vector<int32_t>{call}, c.after == kNormal);
-    ExpectEachBeatFiledByItsCall(t, beats);
-  }
-}
-
 // A run of three ventricular calls and a fourth beat after it, all in one ventricular class: the
 // fourth, nearly flat on one lead and no larger than the learned beat on the other, is a wave and
 // not the run's beat, whatever the classifier or the class wrote; it is written normal and filed
