@@ -211,6 +211,8 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     const MitSpan& p = e.span;
     const auto inside = std::upper_bound(beats.begin(), beats.end(), p.begin + kMitMatchWindowSamples);
     if (inside == beats.end() || *inside >= p.end - kMitMatchWindowSamples) continue;
+    // Measured from or to a flutter wave, it is no pause between beats; flutter is scored apart.
+    if (TouchesAnySpan(p.begin, p.end, flutter, kEc57Window)) continue;
     ++out.false_pauses;
     out.false_events.push_back(e);
   }

@@ -134,6 +134,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   AddLabels(references, 2000, "NVVVN");   // a triplet at 2100-2300
   AddLabels(references, 5000, "NN N");    // a missed beat inside 5100-5400 would lie at 5300
   AddLabels(references, 6000, "[ VV ]");  // flutter 6000-6500
+  AddLabels(references, 6700, "N");       // a beat after it
   AddLabels(references, 8000, "NFQ");     // a fusion beat at 8100, an unclassifiable one at 8200
   const std::vector<MitEvent> single_events = {{3000, 3400, kMitEventTachycardia}};
   const std::vector<MitEvent> single_pauses = {{4000, 4300, kPause}};
@@ -152,6 +153,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
       {c + 4001, c + 4301, kPause},          // the record's, a sample later
       {c + 5100, c + 5400, kPause},          // new, over the beat at 5300: false
       {c + 7000, c + 7300, kPause},          // new, over no beat
+      {c + 6400, c + 6800, kPause},          // new, from a flutter wave over the beat after it
       {2 * c + 5100, 2 * c + 5400, kPause},  // the same in the next copy
   };
   const std::vector<MitDetection> day_calls = {
@@ -167,7 +169,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   const MitDayNew n = CompareMitDay(references, {}, kCopy, {single_events, single_pauses, single_calls},
                                     {day_events, day_pauses, day_calls});
   EXPECT_EQ(std::make_pair(n.tachycardias, n.false_tachycardias), std::make_pair(3, 1));
-  EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(3, 2));
+  EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(4, 2));
   EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(5, 2));
   // Where the false ones lie: copy, pause, span in the copy.
   std::vector<std::tuple<int, bool, int32_t, int32_t>> listed;
