@@ -51,8 +51,7 @@ Run AnalyseCopies(const engine_test::Recording& leads, int copies,
   if (before != nullptr) {
     const engine_test::Recording first = engine_test::Repeat(*before, copies);
     opening = static_cast<int32_t>(first.lead[0].size());
-    for (size_t lead = 0; lead < 2; ++lead)
-      day.lead[lead].insert(day.lead[lead].begin(), first.lead[lead].begin(), first.lead[lead].end());
+    day = engine_test::Join(first, day);
   }
   const engine_test::Recording decoded = coretest::MitDecodedLeads(day);
   // The copy of `leads` a position falls in, or -1 outside them.

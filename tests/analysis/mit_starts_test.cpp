@@ -1450,9 +1450,7 @@ TEST(MitStarts, ANewShapeOfEveryBeatIsLearnedAfterTheLongestEscapeRhythm) {
     const auto offset = static_cast<int32_t>(joined.leads.lead[0].size());
     std::erase_if(joined.references,
                   [&](const testsupport::MitReference& r) { return r.position >= offset; });
-    for (size_t lead = 0; lead < 2; ++lead)
-      joined.leads.lead[lead].insert(joined.leads.lead[lead].end(), second.leads.lead[lead].begin(),
-                                     second.leads.lead[lead].end());
+    joined.leads = engine_test::Join(joined.leads, second.leads);
     for (testsupport::MitReference r : second.references) {
       r.position += offset;
       joined.references.push_back(r);

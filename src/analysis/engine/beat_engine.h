@@ -238,6 +238,7 @@ class BeatEngine {
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
   void ClearTriggerRuns();
+  void ClearMismatchRuns();
   void SnapshotForRelearning();
   Assignment AssignTemplateClass();
 

@@ -892,13 +892,7 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
   // of late ventricular calls passes over it, so that noise among the beats of a rhythm called
   // ventricular does not put off the relearning that rhythm needs.
   if (quality_flag) {
-    const int32_t late = trigger_run_[kLateVentricular];
-    const int64_t late_ms = late_run_ms_;
-    const int32_t longest = longest_escape_run_;
-    ClearTriggerRuns();
-    trigger_run_[kLateVentricular] = late;
-    late_run_ms_ = late_ms;
-    longest_escape_run_ = longest;
+    ClearMismatchRuns();
     return;
   }
   const bool normal = last_result_ == kResultNormal;
@@ -952,10 +946,17 @@ void BeatEngine::SuperviseRelearning(bool quality_flag) {
 }
 
 void BeatEngine::ClearTriggerRuns() {
-  trigger_run_ = {};
-  longest_escape_run_ = 0;
-  ventricular_in_mismatch_run_ = 0;
+  ClearMismatchRuns();
+  trigger_run_[kLateVentricular] = 0;
   late_run_ms_ = 0;
+  longest_escape_run_ = 0;
+}
+
+// Every trigger run but the late ventricular one.
+void BeatEngine::ClearMismatchRuns() {
+  for (size_t t = 0; t < trigger_run_.size(); ++t)
+    if (t != kLateVentricular) trigger_run_[t] = 0;
+  ventricular_in_mismatch_run_ = 0;
 }
 
 BeatEngine::Assignment BeatEngine::AssignTemplateClass() {

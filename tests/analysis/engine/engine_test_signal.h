@@ -128,6 +128,14 @@ inline Recording Repeat(const Recording& rec, int copies) {
   return out;
 }
 
+// The leads of `first` and then those of `then`, as one recording (truth not joined).
+inline Recording Join(const Recording& first, const Recording& then) {
+  Recording out = first;
+  for (int lead = 0; lead < 2; ++lead)
+    out.lead[lead].insert(out.lead[lead].end(), then.lead[lead].begin(), then.lead[lead].end());
+  return out;
+}
+
 // Serves a recording from memory, as the sample store would.
 class MemorySource : public BeatSampleSource {
  public:
