@@ -1,7 +1,9 @@
 #include "support/mit_ec57.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
 #include "support/truth_list.h"
 
@@ -43,6 +45,32 @@ std::vector<MitSpan> Merged(std::vector<MitSpan> spans) {
 // a triplet by a triplet or a tachycardia.
 bool Reports(uint8_t kind, int beats) {
   return kind == kMitEventTachycardia || (beats == 3 && kind == kMitEventTriplet);
+}
+
+// The reference label under each detection inside `event`: the nearest mark of a beat or of an
+// isolated QRS-like artefact within the match window, '-' where there is none; space-separated.
+// `references` in position order.
+std::string LabelsUnder(const MitEvent& event, const std::vector<MitReference>& references,
+                        const std::vector<MitDetection>& detections) {
+  std::string out;
+  for (const MitDetection& d : detections) {
+    if (d.position < event.begin || d.position > event.end) continue;
+    char label = '-';
+    int32_t nearest = kEc57Window + 1;
+    auto it = std::lower_bound(references.begin(), references.end(), d.position - kEc57Window,
+                               [](const MitReference& r, int32_t p) { return r.position < p; });
+    for (; it != references.end() && it->position <= d.position + kEc57Window; ++it) {
+      const bool marks_a_complex = GroupOfMitLabel(it->label) != MitLabelGroup::kNotABeat || it->label == '|';
+      const int32_t gap = std::abs(it->position - d.position);
+      if (marks_a_complex && gap < nearest) {
+        nearest = gap;
+        label = it->label;
+      }
+    }
+    if (!out.empty()) out += ' ';
+    out += label == '.' ? 'N' : label;  // the converter's mark of a normal beat
+  }
+  return out;
 }
 
 }  // namespace
@@ -133,7 +161,10 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
       return Overlaps(e.begin, e.end, {r.first, r.last}, kEc57Window);
     });
     if (in_run || TouchesAnySpan(e.begin, e.end, flutter, kEc57Window)) continue;
-    (e.end < kMitUnscoredSamples ? out.early_false_tachycardias : out.false_tachycardias).push_back(e);
+    const bool early = e.end < kMitUnscoredSamples;
+    (early ? out.early_false_tachycardias : out.false_tachycardias).push_back(e);
+    (early ? out.early_false_tachycardia_beats : out.false_tachycardia_beats)
+        .push_back(LabelsUnder(e, in_record, detections));
   }
   out.events = events;
   const int32_t last = detections.empty() ? 0 : detections.back().position;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "support/mit_scoring.h"
@@ -68,6 +69,11 @@ struct MitEc57Score {
   std::vector<MitEvent> false_tachycardias;
   std::vector<MitRun> early_runs;  // before kMitUnscoredSamples, `found` set
   std::vector<MitEvent> early_false_tachycardias;
+  // Per false tachycardia, in the order of the two lists above: the reference label under each
+  // detection inside it, '-' under one with no reference within the match window ("- N N N": a
+  // noise detection and three conducted beats); what made it, at a glance.
+  std::vector<std::string> false_tachycardia_beats;
+  std::vector<std::string> early_false_tachycardia_beats;
   std::vector<MitEvent> events;  // the analysis's ventricular pattern events, as given
   double end_gap_seconds = 0;    // from the last detection to the record's end
   int RunsFound() const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
@@ -123,6 +124,28 @@ TEST(MitEc57, ReferenceRunsFoundMissedAndFalseTachycardias) {
         references, {}, {}, {{at(4) + gap, at(4) + gap + 300, kMitEventTachycardia}}, kEcAt + 7000);
     EXPECT_EQ(shifted.runs[0].found, gap == kMitMatchWindowSamples) << gap;
   }
+}
+
+// Under each false tachycardia, what the program made it of: the label under each of its detections,
+// '-' under one on nothing, the nearest within the match window, an artefact mark as it is.
+TEST(MitEc57, AFalseTachycardiaShowsTheBeatsUnderIt) {
+  std::vector<MitReference> references;
+  AddLabels(references, 30000, "NNNN");
+  AddLabels(references, kEcAt, "N.NV|N");
+  references.push_back({kEcAt + 5 * kEcStep + kMitMatchWindowSamples - 2, 'A'});  // nearer of two
+  const std::vector<MitDetection> detections = {
+      {30100, kEcVentricular},  // before 5:00
+      {30200, kEcVentricular},
+      {kEcAt + kEcStep + 3, kEcVentricular},                            // '.' written N
+      {kEcAt + kEcStep + kEcStep / 2, kEcVentricular},                  // on nothing
+      {kEcAt + 2 * kEcStep - kMitMatchWindowSamples, kEcVentricular},   // at the window's edge
+      {kEcAt + 4 * kEcStep, kEcNormal},                                 // an artefact mark
+      {kEcAt + 5 * kEcStep + kMitMatchWindowSamples, kEcVentricular}};  // nearer the A than the N
+  const std::vector<MitEvent> events = {{30100, 30200, kMitEventTachycardia},
+                                        {kEcAt + kEcStep, kEcAt + 6 * kEcStep, kMitEventTachycardia}};
+  const MitEc57Score s = ScoreMitEc57(references, {}, detections, events, kEcAt + 7000);
+  EXPECT_EQ(s.early_false_tachycardia_beats, std::vector<std::string>{"N N"});
+  EXPECT_EQ(s.false_tachycardia_beats, std::vector<std::string>{"N - N | A"});
 }
 
 // A day of two copies against the record once: what a copy reports at another place than the record,
