@@ -583,8 +583,9 @@ void PrintDayJob(const Options& o, const Job& job) {
       job.day_new.false_tachycardias, job.day_new.pauses, job.day_new.false_pauses, job.day_new.ventricular,
       job.day_new.false_ventricular, excess.empty() ? "" : ("; more than 48 x: " + excess).c_str());
   for (const testsupport::MitDayEvent& e : job.day_new.false_events)
-    std::printf("    copy %d: false %s %s-%s\n", e.copy, e.pause ? "pause" : "VT", Time(e.span.begin).c_str(),
-                Time(e.span.end).c_str());
+    std::printf("    copy %d: false %s %s-%s%s\n", e.copy, e.pause ? "pause" : "VT",
+                Time(e.span.begin).c_str(), Time(e.span.end).c_str(),
+                e.pause ? "" : (" (" + e.beats + ")").c_str());
 }
 
 // Sums of one start over the records, for --day.

@@ -49,11 +49,12 @@ bool Reports(uint8_t kind, int beats) {
 
 // The reference label under each detection inside `event`: the nearest mark of a beat or of an
 // isolated QRS-like artefact within the match window, '-' where there is none; space-separated.
-// `references` in position order.
+// `references` in position order; the detections' positions less `offset` (a copy's start).
 std::string LabelsUnder(const MitEvent& event, const std::vector<MitReference>& references,
-                        const std::vector<MitDetection>& detections) {
+                        const std::vector<MitDetection>& all_detections, int32_t offset = 0) {
   std::string out;
-  for (const MitDetection& d : detections) {
+  for (MitDetection d : all_detections) {
+    d.position -= offset;
     if (d.position < event.begin || d.position > event.end) continue;
     char label = '-';
     int32_t nearest = kEc57Window + 1;
@@ -231,7 +232,10 @@ MitDayNew CompareMitDay(const std::vector<MitReference>& references,
     });
     if (in_run || TouchesAnySpan(t.begin, t.end, flutter, kEc57Window)) continue;
     ++out.false_tachycardias;
-    out.false_events.push_back(e);
+    MitDayEvent listed = e;
+    listed.beats = LabelsUnder({t.begin, t.end, kMitEventTachycardia}, references, day.detections,
+                               e.copy * copy_samples);
+    out.false_events.push_back(listed);
   }
   const std::vector<MitDayEvent> pauses =
       NewEventsOfACopy(day.pauses, single.pauses, std::nullopt, copy_samples);

@@ -92,6 +92,7 @@ struct MitDayEvent {
   int copy = 0;
   bool pause = false;  // else a tachycardia
   MitSpan span;
+  std::string beats;  // a false tachycardia's, as MitEc57Score lists them
 };
 
 // What a day of copies of a record has that the record analysed once has not at the same place of a

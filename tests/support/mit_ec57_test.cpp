@@ -155,6 +155,7 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   constexpr uint8_t kPause = 6;
   std::vector<MitReference> references;
   AddLabels(references, 2000, "NVVVN");   // a triplet at 2100-2300
+  AddLabels(references, 4600, "N");       // a beat under a false tachycardia
   AddLabels(references, 5000, "NN N");    // a missed beat inside 5100-5400 would lie at 5300
   AddLabels(references, 6000, "[ VV ]");  // flutter 6000-6500
   AddLabels(references, 6700, "N");       // a beat after it
@@ -194,11 +195,13 @@ TEST(MitEc57, ADayIsComparedWithTheRecordAtTheSamePlaceOfACopy) {
   EXPECT_EQ(std::make_pair(n.tachycardias, n.false_tachycardias), std::make_pair(3, 1));
   EXPECT_EQ(std::make_pair(n.pauses, n.false_pauses), std::make_pair(4, 2));
   EXPECT_EQ(std::make_pair(n.ventricular, n.false_ventricular), std::make_pair(5, 2));
-  // Where the false ones lie: copy, pause, span in the copy.
-  std::vector<std::tuple<int, bool, int32_t, int32_t>> listed;
-  for (const MitDayEvent& e : n.false_events) listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end);
-  EXPECT_EQ(listed, (std::vector<std::tuple<int, bool, int32_t, int32_t>>{
-                        {1, false, 4500, 4800}, {1, true, 5100, 5400}, {2, true, 5100, 5400}}));
+  // Where the false ones lie: copy, pause, span in the copy, and a tachycardia's beats.
+  std::vector<std::tuple<int, bool, int32_t, int32_t, std::string>> listed;
+  for (const MitDayEvent& e : n.false_events)
+    listed.emplace_back(e.copy, e.pause, e.span.begin, e.span.end, e.beats);
+  EXPECT_EQ(listed,
+            (std::vector<std::tuple<int, bool, int32_t, int32_t, std::string>>{
+                {1, false, 4500, 4800, "- N"}, {1, true, 5100, 5400, ""}, {2, true, 5100, 5400, ""}}));
 }
 
 TEST(MitEc57, TheRecordsEndAndTheBeatsBeyondIt) {
