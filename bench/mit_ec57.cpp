@@ -417,16 +417,15 @@ void PrintJob(const Options& o, const Job& job) {
                 run.beats, per_minute,
                 run.found ? "found" : ("missed, reported: " + ReportedOver(run, s.events)).c_str());
   }
-  for (size_t i = 0; i < s.false_tachycardias.size(); ++i)
-    std::printf("    false VT %s-%s (%s)\n", Time(s.false_tachycardias[i].begin).c_str(),
-                Time(s.false_tachycardias[i].end).c_str(), s.false_tachycardia_beats[i].c_str());
+  for (const testsupport::MitFalseTachycardia& e : s.false_tachycardias)
+    std::printf("    false VT %s-%s (%s)\n", Time(e.begin).c_str(), Time(e.end).c_str(), e.beats.c_str());
   for (const testsupport::MitRun& run : s.early_runs)
     if (!run.found)
       std::printf("    before 5:00: run %s-%s (%d beats) missed\n", Time(run.first).c_str(),
                   Time(run.last).c_str(), run.beats);
-  for (size_t i = 0; i < s.early_false_tachycardias.size(); ++i)
-    std::printf("    before 5:00: false VT %s-%s (%s)\n", Time(s.early_false_tachycardias[i].begin).c_str(),
-                Time(s.early_false_tachycardias[i].end).c_str(), s.early_false_tachycardia_beats[i].c_str());
+  for (const testsupport::MitFalseTachycardia& e : s.early_false_tachycardias)
+    std::printf("    before 5:00: false VT %s-%s (%s)\n", Time(e.begin).c_str(), Time(e.end).c_str(),
+                e.beats.c_str());
 }
 
 // Counts of one start over the records.

@@ -49,20 +49,22 @@ bool Reports(uint8_t kind, int beats) {
 
 // The reference label under each detection inside `event`: the nearest mark of a beat or of an
 // isolated QRS-like artefact within the match window, '-' where there is none; space-separated.
-// `references` in position order; the detections' positions less `offset` (a copy's start).
+// References and detections in position order; the detections' positions less `offset` (a copy's
+// start).
 std::string LabelsUnder(const MitEvent& event, const std::vector<MitReference>& references,
-                        const std::vector<MitDetection>& all_detections, int32_t offset = 0) {
+                        const std::vector<MitDetection>& detections, int32_t offset = 0) {
   std::string out;
-  for (MitDetection d : all_detections) {
-    d.position -= offset;
-    if (d.position < event.begin || d.position > event.end) continue;
+  auto d = std::lower_bound(detections.begin(), detections.end(), event.begin + offset,
+                            [](const MitDetection& x, int32_t p) { return x.position < p; });
+  for (; d != detections.end() && d->position - offset <= event.end; ++d) {
+    const int32_t position = d->position - offset;
     char label = '-';
     int32_t nearest = kEc57Window + 1;
-    auto it = std::lower_bound(references.begin(), references.end(), d.position - kEc57Window,
+    auto it = std::lower_bound(references.begin(), references.end(), position - kEc57Window,
                                [](const MitReference& r, int32_t p) { return r.position < p; });
-    for (; it != references.end() && it->position <= d.position + kEc57Window; ++it) {
+    for (; it != references.end() && it->position <= position + kEc57Window; ++it) {
       const bool marks_a_complex = GroupOfMitLabel(it->label) != MitLabelGroup::kNotABeat || it->label == '|';
-      const int32_t gap = std::abs(it->position - d.position);
+      const int32_t gap = std::abs(it->position - position);
       if (marks_a_complex && gap < nearest) {
         nearest = gap;
         label = it->label;
@@ -162,10 +164,8 @@ MitEc57Score ScoreMitEc57(const std::vector<MitReference>& references,
       return Overlaps(e.begin, e.end, {r.first, r.last}, kEc57Window);
     });
     if (in_run || TouchesAnySpan(e.begin, e.end, flutter, kEc57Window)) continue;
-    const bool early = e.end < kMitUnscoredSamples;
-    (early ? out.early_false_tachycardias : out.false_tachycardias).push_back(e);
-    (early ? out.early_false_tachycardia_beats : out.false_tachycardia_beats)
-        .push_back(LabelsUnder(e, in_record, detections));
+    (e.end < kMitUnscoredSamples ? out.early_false_tachycardias : out.false_tachycardias)
+        .push_back({e.begin, e.end, LabelsUnder(e, in_record, detections)});
   }
   out.events = events;
   const int32_t last = detections.empty() ? 0 : detections.back().position;

@@ -63,17 +63,21 @@ std::vector<MitSpan> MitFlutterSpans(const std::vector<MitReference>& references
 std::vector<MitRun> MitVentricularRuns(const std::vector<MitReference>& references,
                                        const std::vector<MitSpan>& flutter);
 
+// A tachycardia event of the analysis over no reference run, with the reference label under each
+// detection inside it, '-' under one with no reference within the match window ("- N N N": a noise
+// detection and three conducted beats): what made it, at a glance.
+struct MitFalseTachycardia {
+  int32_t begin = 0;
+  int32_t end = 0;
+  std::string beats;
+};
+
 struct MitEc57Score {
   MitScore beats;            // flutter left out
   std::vector<MitRun> runs;  // those scored, `found` set
-  std::vector<MitEvent> false_tachycardias;
+  std::vector<MitFalseTachycardia> false_tachycardias;
   std::vector<MitRun> early_runs;  // before kMitUnscoredSamples, `found` set
-  std::vector<MitEvent> early_false_tachycardias;
-  // Per false tachycardia, in the order of the two lists above: the reference label under each
-  // detection inside it, '-' under one with no reference within the match window ("- N N N": a
-  // noise detection and three conducted beats); what made it, at a glance.
-  std::vector<std::string> false_tachycardia_beats;
-  std::vector<std::string> early_false_tachycardia_beats;
+  std::vector<MitFalseTachycardia> early_false_tachycardias;
   std::vector<MitEvent> events;  // the analysis's ventricular pattern events, as given
   double end_gap_seconds = 0;    // from the last detection to the record's end
   int RunsFound() const;
@@ -92,7 +96,7 @@ struct MitDayEvent {
   int copy = 0;
   bool pause = false;  // else a tachycardia
   MitSpan span;
-  std::string beats;  // a false tachycardia's, as MitEc57Score lists them
+  std::string beats;  // a false tachycardia's, as MitFalseTachycardia has them
 };
 
 // What a day of copies of a record has that the record analysed once has not at the same place of a

@@ -144,8 +144,10 @@ TEST(MitEc57, AFalseTachycardiaShowsTheBeatsUnderIt) {
   const std::vector<MitEvent> events = {{30100, 30200, kMitEventTachycardia},
                                         {kEcAt + kEcStep, kEcAt + 6 * kEcStep, kMitEventTachycardia}};
   const MitEc57Score s = ScoreMitEc57(references, {}, detections, events, kEcAt + 7000);
-  EXPECT_EQ(s.early_false_tachycardia_beats, std::vector<std::string>{"N N"});
-  EXPECT_EQ(s.false_tachycardia_beats, std::vector<std::string>{"N - N | A"});
+  ASSERT_EQ(s.early_false_tachycardias.size(), 1u);
+  EXPECT_EQ(s.early_false_tachycardias[0].beats, "N N");
+  ASSERT_EQ(s.false_tachycardias.size(), 1u);
+  EXPECT_EQ(s.false_tachycardias[0].beats, "N - N | A");
 }
 
 // A day of two copies against the record once: what a copy reports at another place than the record,
