@@ -1482,6 +1482,36 @@ TEST(MitStarts, ADaysCopyKeepsTheBeatsAfterARelearning) {
     EXPECT_FALSE(pause.begin < beat && pause.end > beat) << pause.begin << ".." << pause.end;
 }
 
+// In four copies of 207 from start 0 (a day's first two hours) the fourth relearned its normal
+// shape at 2:00 on the beats of another conduction; the left bundle branch block rhythm that
+// followed at 4:44 was called ventricular until the next relearning at 7:00. Its classes, like the
+// normal class, were taken in as the normal rhythm, but each beat had turned its axis against the
+// shape it was called under and went back ventricular as a run's beat: 140 of 175 conducted beats
+// and tachycardias over two minutes. Most are now written normal.
+TEST(MitStarts, ARhythmCalledUnderAnotherShapeIsWrittenNormalOnceItsClassIsTakenIn) {
+  const std::optional<StartsRecord> mit = ReadStartsRecord("207");
+  if (!mit) GTEST_SKIP() << NoStartsRecord("207");
+  const MitStartRecording recording = MitRecordingAtStart(mit->record, mit->annotations, 0);
+  const MitWholeAnalysis day = RunMitWholeAnalysis(recording, 4, testsupport::MakeTestDir("mitstartsrhythm"));
+  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
+  const int32_t from = 3 * copy + (4 * 60 + 44) * testsupport::kSampleRateHz;
+  const int32_t to = 3 * copy + 7 * 60 * testsupport::kSampleRateHz;
+  int conducted = 0;
+  int called_ventricular = 0;
+  for (const testsupport::MitReference& r : recording.references) {
+    if (r.label != 'L' || r.position + 3 * copy < from || r.position + 3 * copy > to) continue;
+    ++conducted;
+    const testsupport::MitDetection* d = DetectionNear(day, r.position + 3 * copy);
+    if (d != nullptr && d->beat_class == 15) ++called_ventricular;
+  }
+  ASSERT_GT(conducted, 60);
+  EXPECT_LE(2 * called_ventricular, conducted) << called_ventricular << " of " << conducted;
+  for (const testsupport::MitEvent& e : day.ventricular_events)
+    EXPECT_FALSE(e.kind == testsupport::kMitEventTachycardia && e.end > from && e.begin < to &&
+                 e.end - e.begin > 5 * testsupport::kSampleRateHz)
+        << e.begin - 3 * copy << ".." << e.end - 3 * copy;
+}
+
 // A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
 // the jump, taken back. After a ventricular call the interval before is no regular one: the third
 // beat of 205's tachycardia at 24:21, 488 ms after a V call that came 936 ms after another and 424 ms

@@ -484,6 +484,13 @@ void EngineTemplates::Clear() {
   }
   special_normal_ = -1;
   set_aside_.clear();
+  normal_rhythm_.clear();
+}
+
+void EngineTemplates::TakeAsTheNormalRhythm(int family, int template_class, int32_t beat_count) {
+  normal_rhythm_.resize(static_cast<size_t>(beat_count), false);
+  for (const int32_t i : List(family, template_class))
+    if (i >= 0 && i < beat_count) normal_rhythm_[static_cast<size_t>(i)] = true;
 }
 
 bool EngineTemplates::IsValid(int family, int template_class) {
@@ -613,8 +620,13 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideRunOpeners(beats, family, template_class);
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
-    SetAsideAsVentricular(beats, family, template_class,
-                          [&](int32_t i) { return SizedTurnedBeatOfARun(beats, i, normal_pace_); });
+    // A beat's turn is against the shape it was called under; for the normal rhythm called
+    // under another one, every beat turned.
+    SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
+      const auto k = static_cast<size_t>(i);
+      return !(k < normal_rhythm_.size() && normal_rhythm_[k]) &&
+             SizedTurnedBeatOfARun(beats, i, normal_pace_);
+    });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
   // intervals as a beat (false pauses) or join a run (false tachycardias). One that a clean lead

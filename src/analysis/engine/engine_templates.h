@@ -70,6 +70,9 @@ class EngineTemplates {
   // ends. Nothing moves where all of the class's beats would.
   void SetAsideVentricularCalls(int family, int template_class,
                                 const std::function<bool(int32_t)>& premature);
+  // The beats of a class that a normal class took in as its own rhythm, called ventricular under a
+  // shape learned on other beats: how they fit that shape tells nothing of them.
+  void TakeAsTheNormalRhythm(int family, int template_class, int32_t beat_count);
 
   void TakeNoisyCallsAsTheQuietOnes(EngineBeatList& beats);
   void RelabelClassesByMajority(EngineBeatList& beats, bool relabel);
@@ -130,4 +133,5 @@ class EngineTemplates {
   std::vector<int32_t> set_aside_;  // premature ventricular calls a normal class gave up
   int32_t normal_pace_ = 0;         // samples between normal calls when the relabelling began
   std::vector<std::pair<int, int>> shrunk_classes_;  // family and class of those voting normal
+  std::vector<bool> normal_rhythm_;                  // by beat: taken in by a normal class as its rhythm
 };

@@ -238,6 +238,7 @@ void BeatEngine::CountOnTimeCallsNormal(int i, int j) {
   TemplateStats& s = t.Stats(EngineTemplates::kVentricular, i);
   s.normal += s.ventricular;
   s.ventricular = 0;
+  t.TakeAsTheNormalRhythm(EngineTemplates::kVentricular, i, beats_.GetSize());
 }
 
 // The highest normal class that other-group class i is like, or -1. Against the dominant normal

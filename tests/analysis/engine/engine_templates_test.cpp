@@ -933,6 +933,10 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
     bool axis_turned;
     bool last;  // the run ends with it: sinus follows
     uint8_t after;
+    // The normal class took it in as its rhythm: its fit is to a shape learned on other beats.
+    bool taken_in = false;
+    int32_t step = 60;       // between the run's beats
+    int16_t root_sum = 180;  // the two leads' coefficients x 100, added
   };
   const Case kCases[] = {
       {"turned axis, inside the run", 8400, true, true, false, kVentricular},
@@ -940,6 +944,8 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
       {"normal shape", 9700, true, true, false, kNormal},
       {"noise on a lead: the calls around it tell", 8400, false, true, false, kVentricular},
       {"the run's last beat", 8400, true, true, true, kNormal},
+      {"a slower run, unlike the shape", 8400, true, true, false, kVentricular, false, 90, 120},
+      {"the same taken in as the normal rhythm", 8400, true, true, false, kNormal, true, 90, 120},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -947,15 +953,16 @@ TEST(EngineTemplates, ARunBeatOfATurnedAxisKeepsItsCallInANormalClass) {
     EngineTemplates t;
     Rhythm rhythm(beats, t);
     rhythm.AddSinus(20);
-    rhythm.Add(60, kVentricular);
-    const int32_t run_beat = rhythm.Add(60, kVentricular, kN);
-    EngineBeatList::ShapeFitOfBeat fit{c.fit, 180, c.quiet};
+    rhythm.Add(c.step, kVentricular);
+    const int32_t run_beat = rhythm.Add(c.step, kVentricular, kN);
+    EngineBeatList::ShapeFitOfBeat fit{c.fit, c.root_sum, c.quiet};
     fit.axis_turned = c.axis_turned;
     beats.SetShapeFit(run_beat, fit);
-    if (!c.last) rhythm.Add(60, kVentricular);
+    if (!c.last) rhythm.Add(c.step, kVentricular);
     rhythm.Add(160, kNormal);
     rhythm.AddSinus(20);
     CountEachClassByItsCalls(t, beats);
+    if (c.taken_in) t.TakeAsTheNormalRhythm(kN, 0, beats.GetSize());
 
     ExpectTheVoteWrites(t, beats, run_beat, c.after);
   }
