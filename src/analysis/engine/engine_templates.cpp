@@ -493,6 +493,13 @@ void EngineTemplates::TakeAsTheNormalRhythm(int family, int template_class, int3
     if (i >= 0 && i < beat_count) normal_rhythm_[static_cast<size_t>(i)] = true;
 }
 
+// A beat's turn and fit are against the shape it was called under; for the normal rhythm called
+// under another one, every beat turned and none fits.
+bool EngineTemplates::TakenInAsTheNormalRhythm(int32_t i) const {
+  const auto k = static_cast<size_t>(i);
+  return k < normal_rhythm_.size() && normal_rhythm_[k];
+}
+
 bool EngineTemplates::IsValid(int family, int template_class) {
   return family >= kNormal && family <= kArtefact && template_class >= 0 && template_class < kClasses;
 }
@@ -620,12 +627,8 @@ void EngineTemplates::Relabel(EngineBeatList& beats, int family, int template_cl
     SetAsideRunOpeners(beats, family, template_class);
     SetAsideCoupletOpeners(beats, family, template_class);
     SetAsideBigeminalBeats(beats, family, template_class);
-    // A beat's turn is against the shape it was called under; for the normal rhythm called
-    // under another one, every beat turned.
     SetAsideAsVentricular(beats, family, template_class, [&](int32_t i) {
-      const auto k = static_cast<size_t>(i);
-      return !(k < normal_rhythm_.size() && normal_rhythm_[k]) &&
-             SizedTurnedBeatOfARun(beats, i, normal_pace_);
+      return !TakenInAsTheNormalRhythm(i) && SizedTurnedBeatOfARun(beats, i, normal_pace_);
     });
   }
   // An artefact that no lead showed cleanly stays one: relabelled, the noise it was would bound
@@ -718,7 +721,8 @@ void EngineTemplates::SetAsidePrematureTurnedCalls(EngineBeatList& beats, int fa
   constexpr double kUnlikeOnALead = 77;  // r x 100 on the lead that fits worse
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
-    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular || !fit.axis_turned || fit.faint)
+    if (beats.IsNoise(i) || beats.GetAt(i).beat_class != kClassVentricular || !fit.axis_turned || fit.faint ||
+        TakenInAsTheNormalRhythm(i))
       return false;
     const double worse = fit.root_sum - beat_engine::SignedRoot(fit.better_lead);
     return worse < kUnlikeOnALead && PrematureAgainstTheIntervalAhead(beats, i);
@@ -734,7 +738,7 @@ void EngineTemplates::SetAsideTurnedCalls(EngineBeatList& beats, int family, int
   SetAsideVentricularCalls(family, template_class, [&](int32_t i) {
     const EngineBeatList::ShapeFitOfBeat& fit = beats.ShapeFit(i);
     const int32_t after = BeatBeside(beats, i, +1);
-    return fit.axis_turned && fit.better_lead < kLooseFit && after >= 0 &&
+    return fit.axis_turned && fit.better_lead < kLooseFit && !TakenInAsTheNormalRhythm(i) && after >= 0 &&
            beats.GetAt(after).beat_class == kClassVentricular && VentricularRunCall(beats, i, normal_pace_);
   });
 }

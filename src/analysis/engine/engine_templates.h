@@ -118,6 +118,7 @@ class EngineTemplates {
   void SetAsideTurnedCallsBeforeAPause(EngineBeatList& beats, int family, int template_class);
   template <typename Pvc>
   void SetAsideAsVentricular(EngineBeatList& beats, int family, int template_class, Pvc pvc);
+  [[nodiscard]] bool TakenInAsTheNormalRhythm(int32_t i) const;
   void KeepSetAsideCalls();
   void SetAsideTallCallsInNoise(const EngineBeatList& beats);
   [[nodiscard]] bool ClassOfShrunkBeats(const EngineBeatList& beats, int family, int template_class) const;

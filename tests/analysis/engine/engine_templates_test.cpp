@@ -896,9 +896,12 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
     int32_t preceding;
     int32_t coupling;
     uint8_t after;
+    // The normal class took it in as its rhythm: its fit is to a shape learned on other beats.
+    bool taken_in = false;
   };
   const Case kCases[] = {
       {"premature, turned, unlike on a lead", kVentricular, true, false, 130, 120, 65, kVentricular},
+      {"the same taken in as the normal rhythm", kVentricular, true, false, 130, 120, 65, kNormal, true},
       {"after an interval at the pace", kVentricular, true, false, 130, 100, 60, kVentricular},
       {"called normal", kNormal, true, false, 130, 120, 65, kNormal},
       {"axis kept", kVentricular, false, false, 130, 120, 65, kNormal},
@@ -916,6 +919,7 @@ TEST(EngineTemplates, APrematureCallOfATurnedAxisKeepsItsCallWithoutAPause) {
         beats,
         {.before = {c.preceding}, .coupling = c.coupling, .call = c.call, .fit = fit, .after = {c.coupling}});
     FileAllInTheNormalClass(t, beats);
+    if (c.taken_in) t.TakeAsTheNormalRhythm(kN, 0, beats.GetSize());
 
     ExpectTheVoteWrites(t, beats, early, c.after, 0);
   }
