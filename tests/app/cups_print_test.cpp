@@ -711,13 +711,21 @@ TEST_F(CupsPrintTest, LettersEnvelopesAndAChosenPrinterPrintOnTheirSheets) {
   ASSERT_TRUE(screen_->Xdotool(
       {"mousemove", "--sync", std::to_string(select.x()), std::to_string(select.y()), "click", "1"}));
   std::vector<fs::path> exported;
+  // Each letter's name is taken by an empty file before its text is renamed over it.
+  const auto written = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    return in && head == "{\\rtf";
+  };
   WaitFor(
       [&] {
         exported.clear();
         for (const fs::directory_entry& entry : fs::directory_iterator(home_->Root() / "home")) {
           if (entry.path().extension() == ".rtf") exported.push_back(entry.path());
         }
-        return program_->Ended() || exported.size() == 2;
+        return program_->Ended() ||
+               (exported.size() == 2 && std::all_of(exported.begin(), exported.end(), written));
       },
       kPrintJobWaitMs);
   // The patient's and the referring physician's letter, as a new patient record has them.
