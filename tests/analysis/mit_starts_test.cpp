@@ -1493,23 +1493,21 @@ TEST(MitStarts, ARhythmCalledUnderAnotherShapeIsWrittenNormalOnceItsClassIsTaken
   if (!mit) GTEST_SKIP() << NoStartsRecord("207");
   const MitStartRecording recording = MitRecordingAtStart(mit->record, mit->annotations, 0);
   const MitWholeAnalysis day = RunMitWholeAnalysis(recording, 4, testsupport::MakeTestDir("mitstartsrhythm"));
-  const auto copy = static_cast<int32_t>(recording.leads.lead[0].size());
-  const int32_t from = 3 * copy + (4 * 60 + 44) * testsupport::kSampleRateHz;
-  const int32_t to = 3 * copy + 7 * 60 * testsupport::kSampleRateHz;
-  int conducted = 0;
-  int called_ventricular = 0;
-  for (const testsupport::MitReference& r : recording.references) {
-    if (r.label != 'L' || r.position + 3 * copy < from || r.position + 3 * copy > to) continue;
-    ++conducted;
-    const testsupport::MitDetection* d = DetectionNear(day, r.position + 3 * copy);
-    if (d != nullptr && d->beat_class == 15) ++called_ventricular;
-  }
-  ASSERT_GT(conducted, 60);
-  EXPECT_LE(2 * called_ventricular, conducted) << called_ventricular << " of " << conducted;
+  const int32_t fourth = 3 * static_cast<int32_t>(recording.leads.lead[0].size());
+  const int32_t from = (4 * 60 + 44) * testsupport::kSampleRateHz;
+  const int32_t to = 7 * 60 * testsupport::kSampleRateHz;
+  const std::vector<testsupport::MitReference> conducted = ReferencesBetween(recording, "L", from, to);
+  const auto called_ventricular = std::count_if(conducted.begin(), conducted.end(), [&](const auto& r) {
+    const testsupport::MitDetection* d = DetectionNear(day, fourth + r.position);
+    return d != nullptr && d->beat_class == 15;
+  });
+  ASSERT_GT(conducted.size(), 60u);
+  EXPECT_LE(2 * static_cast<size_t>(called_ventricular), conducted.size())
+      << called_ventricular << " of " << conducted.size();
   for (const testsupport::MitEvent& e : day.ventricular_events)
-    EXPECT_FALSE(e.kind == testsupport::kMitEventTachycardia && e.end > from && e.begin < to &&
-                 e.end - e.begin > 5 * testsupport::kSampleRateHz)
-        << e.begin - 3 * copy << ".." << e.end - 3 * copy;
+    EXPECT_FALSE(e.kind == testsupport::kMitEventTachycardia && e.end > fourth + from &&
+                 e.begin < fourth + to && e.end - e.begin > 5 * testsupport::kSampleRateHz)
+        << e.begin - fourth << ".." << e.end - fourth;
 }
 
 // A ventricular call with a flat stretch beside a baseline jump that fills one regular interval is
