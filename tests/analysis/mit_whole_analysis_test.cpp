@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -30,11 +31,12 @@ struct WholeRecord {
 };
 
 // A record and its references, with seeded Gaussian noise of noise_mv when it is above 0 (seed 1000
-// is mit_ec57's at start 0); none where the records are absent.
-std::optional<WholeRecord> ReadWholeRecord(const std::string& name, double noise_mv = 0) {
+// + start is mit_ec57's at that start); none where the records are absent.
+std::optional<WholeRecord> ReadWholeRecord(const std::string& name, double noise_mv = 0, int start = 0) {
   if (!std::filesystem::exists(kWholeMitdb / (name + ".hea"))) return std::nullopt;
   testsupport::WfdbRecord record = testsupport::ReadWfdbRecord(kWholeMitdb / name);
-  if (noise_mv > 0) record = testsupport::WithWfdbGaussianNoise(record, noise_mv, 1000);
+  if (noise_mv > 0)
+    record = testsupport::WithWfdbGaussianNoise(record, noise_mv, static_cast<uint32_t>(1000 + start));
   return WholeRecord{std::move(record), testsupport::ReadWfdbAnnotations(kWholeMitdb / (name + ".atr"))};
 }
 
@@ -115,6 +117,23 @@ TEST(MitWholeAnalysis, Record203InNoiseTakesNoConductedBeatAfterACoupletIntoARun
 
   EXPECT_TRUE(score.false_tachycardias.empty());
   EXPECT_GE(score.RunsFound(), 14) << "of " << score.runs.size();
+}
+
+// 108 with 0.10 mV of noise from start 4, as mit_ec57 has it: the shape drifts at 27:55 and no
+// relearning pass finds its beats before the end. The pass in progress there had learned one beat,
+// and the analysis went back to 27:55 with that beat as the normal shape: the beats of the last two
+// minutes, each unlike it, were ventricular, with a false tachycardia at 29:35. A pass of fewer beats
+// than a makeshift shape needs is no shape; the one followed until the drift stands.
+TEST(MitWholeAnalysis, Record108InNoiseTakesNoShapeOfOneBeatAtTheEnd) {
+  constexpr int kStart = 4;
+  const std::optional<WholeRecord> mit = ReadWholeRecord("108", 0.10, kStart);
+  if (!mit) GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
+  const testsupport::MitEc57Score score =
+      ScoreMitWholeAnalysisEc57(MitRecordingAtStart(mit->record, mit->annotations, kStart),
+                                testsupport::MakeTestDir("mitwhole108noise"));
+
+  EXPECT_TRUE(score.false_tachycardias.empty());
+  EXPECT_LE(score.beats.ventricular_false_positive, 24);
 }
 
 }  // namespace

@@ -235,6 +235,7 @@ class BeatEngine {
   bool FinishRelearningAtTheEnd();
   bool FinishLearningAtTheEnd();
   void KeepBestPass();
+  void TakeBestPass();
   void RewindForReanalysis();
   void SuperviseRelearning(bool quality_flag);
   void ClearTriggerRuns();

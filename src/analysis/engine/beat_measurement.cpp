@@ -799,6 +799,7 @@ void BeatEngine::DiscardLearning() {
       polarity_,          reference_,       reference_extreme_,      reference_offset_,    mean_amplitude_,
       learned_reference_, learned_extreme_, learned_mean_amplitude_, learn_.first_fiducial};
   learn_ = LearningState{};
+  best_pass_ = BestPass{};  // the passes that count at the end are those after this discard
   learn_.saved_intervals_ms = {interval_before_a_, pre_ms_, post_ms_};
   learn_.saved_processed_ms = last_processed_ms_;
   reference_drifted_ = false;
@@ -821,14 +822,17 @@ void BeatEngine::DiscardLearning() {
 }
 
 // At the recording's end a relearning pass after a discard that has not found its beats would
-// leave everything from the discard on unwritten. With the beats it has learned it completes on
-// them; with none, the shape followed until the discard stands. Either way the analysis goes back
-// to the discard and on to the end, where no learning is discarded again. Returns true when it
-// went back.
+// leave everything from the discard on unwritten. The pass since the discard that learned the most
+// beats gives the shape when they are enough for one; with fewer, the shape followed until the
+// discard stands: one noisy beat taken for the normal shape made every beat after it ventricular.
+// Either way the analysis goes back to the discard and on to the end, where no learning is
+// discarded again. Returns true when it went back.
 bool BeatEngine::FinishRelearningAtTheEnd() {
   end_reached_ = true;
   if (learn_.complete || !learn_.from_discard) return false;
-  if (learn_.learned > 0) {
+  KeepBestPass();
+  if (best_pass_.learned >= kFewestMakeshiftBeats) {
+    TakeBestPass();
     CompleteLearning();
     return true;
   }
@@ -858,6 +862,14 @@ bool BeatEngine::FinishLearningAtTheEnd() {
   const BestPass& best = best_pass_;
   if (best.learned == 0) return false;
   shape_learning_ = best.learned >= kFewestMakeshiftBeats ? ShapeLearning::kFewBeats : ShapeLearning::kNone;
+  TakeBestPass();
+  learn_.pass_start_position = 0;
+  CompleteLearning();
+  return true;
+}
+
+void BeatEngine::TakeBestPass() {
+  const BestPass& best = best_pass_;
   LearningState& l = learn_;
   l.learned = best.learned;
   l.shapes = best.shapes;
@@ -865,9 +877,6 @@ bool BeatEngine::FinishLearningAtTheEnd() {
   l.first_fiducial = best.first_fiducial;
   l.first_extreme = best.first_extreme;
   l.last_accepted_position = best.last_accepted_position;
-  l.pass_start_position = 0;
-  CompleteLearning();
-  return true;
 }
 
 void BeatEngine::SnapshotForRelearning() {
