@@ -136,5 +136,34 @@ TEST(MitWholeAnalysis, Record108InNoiseTakesNoShapeOfOneBeatAtTheEnd) {
   EXPECT_LE(score.beats.ventricular_false_positive, 24);
 }
 
+// In the noise stress test at 12 dB, P waves and complexes' tails that noise had detected came out
+// ventricular where the record's second lead is small: nearly flat on it and no larger than the
+// learned beat on the first, they are no ventricular beats, but a floor of 0.5 mV on the flat
+// lead's learned beat kept the take-back away (208's at 6:22.0 from start 4 joined a false
+// tachycardia). Errors from start 4 before: 106 10, 115 5, 122 4, 208 15 and two false tachycardias.
+TEST(MitWholeAnalysis, RecordsInStressNoiseCallNoComplexFlatOnTheirSmallLeadVentricular) {
+  constexpr int kStart = 4;
+  constexpr double kSnrDb = 12;
+  struct Case {
+    const char* record;
+    int most_false_ventricular;
+  };
+  const Case kCases[] = {{"106", 9}, {"115", 4}, {"122", 2}, {"208", 14}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.record);
+    const std::optional<WholeRecord> mit = ReadWholeRecord(c.record);
+    if (!mit) GTEST_SKIP() << "no MIT-BIH records in " << kWholeMitdb;
+    const testsupport::WfdbRecord noisy =
+        testsupport::WithWfdbStressNoise(mit->record, mit->annotations, kSnrDb, 2000 + kStart);
+    const testsupport::MitEc57Score score =
+        ScoreMitWholeAnalysisEc57(MitRecordingAtStart(noisy, mit->annotations, kStart),
+                                  testsupport::MakeTestDir(std::string("mitwholestress") + c.record));
+    EXPECT_LE(score.beats.ventricular_false_positive, c.most_false_ventricular);
+    for (const testsupport::MitFalseTachycardia& t : score.false_tachycardias)
+      EXPECT_FALSE(t.begin <= 382 * testsupport::kSampleRateHz && t.end >= 382 * testsupport::kSampleRateHz)
+          << t.beats;
+  }
+}
+
 }  // namespace
 }  // namespace coretest

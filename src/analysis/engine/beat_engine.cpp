@@ -235,16 +235,19 @@ bool CloseBesideNoise(const BeatEngine::Features& f) {
   return false;
 }
 
-// Nearly flat on a lead of telling size and no larger than the learned beat on the other: a ventricular
+// Under a fifth of the learned beat on one lead and no larger than it on the other: a ventricular
 // complex one lead hardly shows stands taller on the other, so this is a T or P wave or a complex's tail.
+// The flat lead needs no size of its own: where its learned beat is small, noise alone keeps a
+// complex above a fifth of it. A floor of 0.5 mV left the small second lead of many records out, and
+// in noise their P waves and tails went on called ventricular.
 bool FlatOnOneLeadNoLargerOnTheOther(const BeatEngine::Features& f) {
   constexpr int64_t kFlatDivisor = 5;
   constexpr int64_t kNoLargerPercent = 110;
   for (size_t k = 0; k < kChannels; ++k) {
     const size_t other = 1 - k;
     const int64_t other_mean = f.mean_amplitude[other];
-    if (f.mean_amplitude[k] > kLowAmplitude && kFlatDivisor * f.amplitude[k] < f.mean_amplitude[k] &&
-        other_mean > 0 && int64_t{f.amplitude[other]} * 100 <= other_mean * kNoLargerPercent)
+    if (f.mean_amplitude[k] > 0 && kFlatDivisor * f.amplitude[k] < f.mean_amplitude[k] && other_mean > 0 &&
+        int64_t{f.amplitude[other]} * 100 <= other_mean * kNoLargerPercent)
       return true;
   }
   return false;
