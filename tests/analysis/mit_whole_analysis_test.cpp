@@ -147,8 +147,9 @@ TEST(MitWholeAnalysis, RecordsInStressNoiseCallNoComplexFlatOnTheirSmallLeadVent
   struct Case {
     const char* record;
     int most_false_ventricular;
+    int flat_call_second = -1;  // where such a call joined a false tachycardia, seconds from the start
   };
-  const Case kCases[] = {{"106", 9}, {"115", 4}, {"122", 2}, {"208", 14}};
+  const Case kCases[] = {{"106", 9}, {"115", 4}, {"122", 2}, {"208", 14, 382}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.record);
     const std::optional<WholeRecord> mit = ReadWholeRecord(c.record);
@@ -159,9 +160,9 @@ TEST(MitWholeAnalysis, RecordsInStressNoiseCallNoComplexFlatOnTheirSmallLeadVent
         ScoreMitWholeAnalysisEc57(MitRecordingAtStart(noisy, mit->annotations, kStart),
                                   testsupport::MakeTestDir(std::string("mitwholestress") + c.record));
     EXPECT_LE(score.beats.ventricular_false_positive, c.most_false_ventricular);
+    const int32_t flat_call = c.flat_call_second * testsupport::kSampleRateHz;
     for (const testsupport::MitFalseTachycardia& t : score.false_tachycardias)
-      EXPECT_FALSE(t.begin <= 382 * testsupport::kSampleRateHz && t.end >= 382 * testsupport::kSampleRateHz)
-          << t.beats;
+      EXPECT_FALSE(t.begin <= flat_call && t.end >= flat_call) << t.beats;
   }
 }
 
